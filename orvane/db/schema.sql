@@ -1,0 +1,160 @@
+-- Orvane Accounting: the tables of the shared MariaDB/MySQL database.
+-- Load into an empty database, then load objects.sql for the chart of objects.
+-- Names with blanks are the names the program uses, so they stay in back-quotes.
+-- The program reads before it writes to keep business keys unique, but several users save at
+-- the same time, so the unique keys below are what actually keeps duplicates out.
+-- Unique keys lead with the parent id, so they also serve the look-ups by company, year and user.
+-- No foreign keys: rows are never deleted and the program inserts parents before children.
+
+-- Users in the WordPress layout, so the same rows can serve a WordPress site.
+-- user_pass holds the 32-character hex digest, never a WordPress hash.
+CREATE TABLE wp_users (
+  ID                  BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+  user_login          VARCHAR(60)     NOT NULL DEFAULT '',
+  user_pass           VARCHAR(32)     NOT NULL DEFAULT '',
+  user_nicename       VARCHAR(50)     NOT NULL DEFAULT '',
+  user_email          VARCHAR(100)    NOT NULL DEFAULT '',
+  user_url            VARCHAR(100)    NOT NULL DEFAULT '',
+  user_registered     DATETIME        NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  user_activation_key VARCHAR(255)    NOT NULL DEFAULT '',
+  user_status         INT             NOT NULL DEFAULT 0,
+  display_name        VARCHAR(250)    NOT NULL DEFAULT '',
+  spam                TINYINT         NOT NULL DEFAULT 0,
+  deleted             TINYINT         NOT NULL DEFAULT 0,
+  PRIMARY KEY (ID),
+  UNIQUE KEY uq_user_login (user_login),
+  UNIQUE KEY uq_user_email (user_email),
+  KEY ix_user_nicename (user_nicename)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE wp_usermeta (
+  umeta_id   BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+  user_id    BIGINT UNSIGNED NOT NULL DEFAULT 0,
+  meta_key   VARCHAR(255)    NULL DEFAULT NULL,
+  meta_value LONGTEXT        NULL,
+  PRIMARY KEY (umeta_id),
+  KEY ix_user_id (user_id),
+  KEY ix_meta_key (meta_key(191))
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE companies (
+  id             INT          NOT NULL AUTO_INCREMENT,
+  `company name` VARCHAR(100) NOT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY uq_company_name (`company name`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- One row per user and company. The two levels default to the lowest level because the
+-- program inserts rows without them and later reads them as one of the four level texts.
+CREATE TABLE access (
+  id                 INT             NOT NULL AUTO_INCREMENT,
+  `company id`       INT             NOT NULL,
+  `wp_user id`       BIGINT UNSIGNED NOT NULL,
+  `access company`   VARCHAR(3)      NOT NULL DEFAULT 'No',
+  administrator      VARCHAR(3)      NOT NULL DEFAULT 'No',
+  `trial balance`    VARCHAR(20)     NOT NULL DEFAULT 'No access',
+  `journal entries`  VARCHAR(20)     NOT NULL DEFAULT 'No access',
+  PRIMARY KEY (id),
+  UNIQUE KEY uq_access_company_user (`company id`, `wp_user id`),
+  KEY ix_access_user (`wp_user id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The number is digits typed as text, compared as an integer by the reports.
+CREATE TABLE `cost centres` (
+  id                        INT          NOT NULL AUTO_INCREMENT,
+  `company id`              INT          NOT NULL,
+  `cost centre number`      VARCHAR(50)  NOT NULL,
+  `cost centre description` VARCHAR(100) NOT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY uq_cost_centre_number (`company id`, `cost centre number`),
+  UNIQUE KEY uq_cost_centre_description (`company id`, `cost centre description`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The chart of objects, delivered with the database and never written by the program.
+-- An object's parent is the nearest preceding object one level up in number order.
+CREATE TABLE objects (
+  id                   INT          NOT NULL AUTO_INCREMENT,
+  `object number`      INT          NOT NULL,
+  `object description` VARCHAR(100) NOT NULL,
+  `posting type`       VARCHAR(50)  NOT NULL,
+  level                INT          NOT NULL,
+  `use for account`    VARCHAR(3)   NOT NULL DEFAULT 'No',
+  classification       VARCHAR(100) NOT NULL DEFAULT '',
+  PRIMARY KEY (id),
+  UNIQUE KEY uq_object_number (`object number`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- An account is one object opened for one cost centre, and belongs to that cost centre's company.
+CREATE TABLE accounts (
+  id                    INT          NOT NULL AUTO_INCREMENT,
+  `cost centre id`      INT          NOT NULL,
+  `object id`           INT          NOT NULL,
+  `account description` VARCHAR(100) NOT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY uq_account_object_cost_centre (`object id`, `cost centre id`),
+  KEY ix_account_cost_centre (`cost centre id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE `financial years` (
+  id                           INT          NOT NULL AUTO_INCREMENT,
+  `company id`                 INT          NOT NULL,
+  `financial year description` VARCHAR(100) NOT NULL,
+  `last day of financial year` DATE         NULL DEFAULT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY uq_financial_year_description (`company id`, `financial year description`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- A period number no longer used by its year keeps its row, flagged as deleted.
+CREATE TABLE `financial periods` (
+  id                   INT          NOT NULL AUTO_INCREMENT,
+  `financial year id`  INT          NOT NULL,
+  `period number`      INT          NOT NULL,
+  `start date`         DATE         NOT NULL,
+  `end date`           DATE         NOT NULL,
+  `period description` VARCHAR(100) NOT NULL,
+  `period open`        VARCHAR(3)   NOT NULL DEFAULT 'No',
+  `period deleted`     VARCHAR(3)   NOT NULL DEFAULT 'No',
+  PRIMARY KEY (id),
+  UNIQUE KEY uq_period_number (`financial year id`, `period number`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Journal entry headers, numbered per company and type.
+CREATE TABLE transactions (
+  id                        INT             NOT NULL AUTO_INCREMENT,
+  `company id`              INT             NOT NULL,
+  `transaction type`        VARCHAR(50)     NOT NULL,
+  `transaction number`      INT             NOT NULL,
+  `transaction date`        DATE            NOT NULL,
+  `transaction description` VARCHAR(100)    NOT NULL,
+  posted                    VARCHAR(3)      NOT NULL DEFAULT 'No',
+  `created by`              BIGINT UNSIGNED NULL DEFAULT NULL,
+  `edited by`               BIGINT UNSIGNED NULL DEFAULT NULL,
+  `posted by`               BIGINT UNSIGNED NULL DEFAULT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY uq_transaction_number (`company id`, `transaction type`, `transaction number`),
+  KEY ix_transaction_company_date (`company id`, `transaction date`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Journal entry lines. A rewritten entry keeps its old lines, flagged as deleted, so a line
+-- is found by header and line number. The id is for the access layer, which updates rows by key.
+-- Amounts reach 900000000 per line and the reports sum many lines, hence 15 digits.
+CREATE TABLE `transaction details` (
+  id                 INT           NOT NULL AUTO_INCREMENT,
+  `transaction id`   INT           NOT NULL,
+  `line nr`          INT           NOT NULL,
+  `account id`       INT           NOT NULL,
+  `line description` TEXT          NOT NULL,
+  amount             DECIMAL(15,2) NOT NULL DEFAULT 0,
+  deleted            VARCHAR(3)    NOT NULL DEFAULT 'No',
+  PRIMARY KEY (id),
+  KEY ix_detail_transaction_line (`transaction id`, `line nr`),
+  KEY ix_detail_account (`account id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Program files published for the updater, with the version of each.
+CREATE TABLE `file list` (
+  id          INT          NOT NULL AUTO_INCREMENT,
+  `file name` VARCHAR(255) NOT NULL,
+  version     INT          NOT NULL DEFAULT 0,
+  PRIMARY KEY (id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

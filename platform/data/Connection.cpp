@@ -1,0 +1,56 @@
+#include "Connection.h"
+
+namespace db {
+
+QString Connection::quoteName(const QString& name) const
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
+Transaction::Transaction(Connection& connection) : m_connection(connection)
+{
+    m_connection.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done || !m_connection.inTransaction())
+        return;
+    try {
+        m_connection.rollback();
+    } catch (const DbError&) {
+        // The connection is gone; the server has already rolled the transaction back.
+    }
+}
+
+void Transaction::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}
+
+namespace {
+BusyHook busyHook = nullptr;
+int busyDepth = 0;
+} // namespace
+
+void setBusyHook(BusyHook hook)
+{
+    busyHook = hook;
+}
+
+BusyGuard::BusyGuard()
+{
+    if (busyDepth++ == 0 && busyHook)
+        busyHook(true);
+}
+
+BusyGuard::~BusyGuard()
+{
+    if (--busyDepth == 0 && busyHook)
+        busyHook(false);
+}
+
+} // namespace db

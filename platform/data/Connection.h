@@ -1,0 +1,102 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+namespace db {
+
+// What a result column is, as far as the program needs to know.
+enum class FieldKind { Integer, Decimal, Float, Text, Date, DateTime, Other };
+
+struct FieldInfo {
+    QString name;       // the column's name in the result: its alias if it has one
+    QString table;      // table (alias) the column came from, empty for an expression
+    QString orgTable;   // the real table behind it, used to write rows back
+    QString orgName;    // the real column behind it
+    FieldKind kind = FieldKind::Text;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+};
+
+// One buffered result: every row of a statement, values as QVariant (invalid QVariant = NULL).
+// Integers arrive as qlonglong, decimals as their exact decimal text, dates as QDate,
+// date-times as QDateTime, everything else as QString.
+struct ResultSet {
+    QVector<FieldInfo> fields;
+    QVector<QVector<QVariant>> rows;
+    qint64 affectedRows = 0;
+    qint64 insertId = 0;
+};
+
+// How to reach a MariaDB/MySQL server. Server is a host name, or the path of a Unix socket when it
+// begins with '/'. With tlsMode "verify" the connection requires TLS and checks the server's
+// certificate against tlsCaFile.
+struct ServerSettings {
+    QString server;
+    unsigned port = 3306;
+    QString database;
+    QString userName;
+    QString password;
+    QString tlsMode = QStringLiteral("off");
+    QString tlsCaFile;
+};
+
+// A database connection: MariaDB through Connector/C, or an SQLite file. Statements use '?'
+// placeholders; Query turns named parameters into those. Busy-waiting, reconnecting and the
+// transaction bookkeeping live here, so every caller gets the same rules.
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    static std::unique_ptr<Connection> openMariaDb(const ServerSettings& settings);
+    static std::unique_ptr<Connection> openSqlite(const QString& path);
+
+    // Runs one statement with positional values and buffers its whole result.
+    virtual ResultSet execute(const QString& sql, const QVector<QVariant>& values) = 0;
+    // Runs text that is not a prepared statement (schema scripts, SET, KILL ...). No values.
+    virtual void executeDirect(const QString& sql) = 0;
+
+    virtual void beginTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Quotes a table or column name for this server.
+    virtual QString quoteName(const QString& name) const;
+};
+
+// A scoped transaction: begins when made, rolls back when it goes out of scope unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+// The user interface shows a wait cursor while a request runs; the data layer knows no windows,
+// so the interface installs this hook (true when a request starts, false when it ends).
+using BusyHook = void (*)(bool busy);
+void setBusyHook(BusyHook hook);
+
+class BusyGuard {
+public:
+    BusyGuard();
+    ~BusyGuard();
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+};
+
+} // namespace db

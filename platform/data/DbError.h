@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// Every failure of the data layer. The text never holds a password: connection errors carry
+// the server's own message, statements carry '?' where typed values went.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, int code = 0, const QString& sqlState = {},
+            const QString& statement = {});
+
+    QString message() const { return m_message; }
+    int code() const { return m_code; }
+    QString sqlState() const { return m_sqlState; }
+    QString statement() const { return m_statement; }
+
+private:
+    QString m_message;
+    int m_code;
+    QString m_sqlState;
+    QString m_statement;
+};
+
+// The connection dropped inside a transaction (or could not be re-established): the server
+// has rolled the transaction back, so the caller's own rollback path must run.
+class ConnectionLost : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// A unique key refused a row (MariaDB error 1062, SQLite constraint).
+class DuplicateKey : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// The server chose this transaction as a deadlock victim (1213) or a lock wait timed out (1205).
+class Deadlock : public DbError {
+public:
+    using DbError::DbError;
+};
+
+} // namespace db

@@ -1,0 +1,515 @@
+// The MariaDB/MySQL side of Connection: Connector/C with server-side prepared statements.
+
+#include "Connection.h"
+#include "shared/Money.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <mysql.h>
+#include <errmsg.h>
+
+#include <cstring>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+// No ANSI_QUOTES (flag and date literals are double-quoted) and no ONLY_FULL_GROUP_BY (the
+// reports group by some columns and show others), whatever the server's own default is.
+const char* const SessionSqlMode =
+    "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
+
+bool isConnectionLoss(unsigned code)
+{
+    switch (code) {
+    case CR_SERVER_GONE_ERROR:    // 2006
+    case CR_SERVER_LOST:          // 2013
+    case CR_SERVER_LOST_EXTENDED: // 2055
+    case 1927:                    // connection was killed
+    case 4031:                    // disconnected by the server for inactivity
+        return true;
+    default:
+        return false;
+    }
+}
+
+FieldKind kindOf(enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR:
+        return FieldKind::Integer;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return FieldKind::Decimal;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        return FieldKind::Float;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return FieldKind::Date;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return FieldKind::DateTime;
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_NULL:
+        return FieldKind::Text;
+    default:
+        return FieldKind::Other;
+    }
+}
+
+// Storage behind the MYSQL_BIND array of one execution's parameters.
+struct ParamBuffers {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<long long> integers;
+    std::vector<double> doubles;
+    std::vector<MYSQL_TIME> times;
+    std::vector<QByteArray> bytes;
+    std::vector<unsigned long> lengths;
+
+    explicit ParamBuffers(const QVector<QVariant>& values)
+    {
+        const size_t n = size_t(values.size());
+        binds.assign(n, MYSQL_BIND{});
+        integers.assign(n, 0);
+        doubles.assign(n, 0);
+        times.assign(n, MYSQL_TIME{});
+        bytes.assign(n, {});
+        lengths.assign(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            bindOne(i, values[qsizetype(i)]);
+    }
+
+    void bindText(size_t i, QByteArray data, enum_field_types type)
+    {
+        bytes[i] = std::move(data);
+        lengths[i] = unsigned(bytes[i].size());
+        binds[i].buffer_type = type;
+        binds[i].buffer = bytes[i].data();
+        binds[i].buffer_length = lengths[i];
+        binds[i].length = &lengths[i];
+    }
+
+    void bindOne(size_t i, const QVariant& v)
+    {
+        MYSQL_BIND& b = binds[i];
+        if (!v.isValid() || v.isNull()) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            integers[i] = v.toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &integers[i];
+            return;
+        case QMetaType::Double:
+            doubles[i] = v.toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &doubles[i];
+            return;
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            MYSQL_TIME& t = times[i];
+            t.year = unsigned(d.year());
+            t.month = unsigned(d.month());
+            t.day = unsigned(d.day());
+            t.time_type = MYSQL_TIMESTAMP_DATE;
+            b.buffer_type = MYSQL_TYPE_DATE;
+            b.buffer = &t;
+            return;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            MYSQL_TIME& t = times[i];
+            t.year = unsigned(dt.date().year());
+            t.month = unsigned(dt.date().month());
+            t.day = unsigned(dt.date().day());
+            t.hour = unsigned(dt.time().hour());
+            t.minute = unsigned(dt.time().minute());
+            t.second = unsigned(dt.time().second());
+            t.time_type = MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &t;
+            return;
+        }
+        case QMetaType::QByteArray:
+            bindText(i, v.toByteArray(), MYSQL_TYPE_BLOB);
+            return;
+        default:
+            if (v.typeId() == qMetaTypeId<Money>()) {
+                bindText(i, v.value<Money>().toDecimalText().toLatin1(), MYSQL_TYPE_NEWDECIMAL);
+                return;
+            }
+            bindText(i, v.toString().toUtf8(), MYSQL_TYPE_STRING);
+        }
+    }
+};
+
+// Storage for one fetched row: integers and dates land in typed buffers, everything else as text.
+struct ResultBuffers {
+    static constexpr unsigned long InitialText = 256;
+
+    std::vector<MYSQL_BIND> binds;
+    std::vector<long long> integers;
+    std::vector<double> doubles;
+    std::vector<MYSQL_TIME> times;
+    std::vector<QByteArray> texts;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+    std::vector<my_bool> errors;
+    std::vector<FieldKind> kinds;
+
+    explicit ResultBuffers(const QVector<FieldInfo>& fields)
+    {
+        const size_t n = size_t(fields.size());
+        binds.assign(n, MYSQL_BIND{});
+        integers.assign(n, 0);
+        doubles.assign(n, 0);
+        times.assign(n, MYSQL_TIME{});
+        texts.assign(n, QByteArray());
+        lengths.assign(n, 0);
+        nulls.assign(n, 0);
+        errors.assign(n, 0);
+        kinds.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            kinds[i] = fields[qsizetype(i)].kind;
+            MYSQL_BIND& b = binds[i];
+            b.is_null = &nulls[i];
+            b.length = &lengths[i];
+            b.error = &errors[i];
+            switch (kinds[i]) {
+            case FieldKind::Integer:
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &integers[i];
+                break;
+            case FieldKind::Float:
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &doubles[i];
+                break;
+            case FieldKind::Date:
+            case FieldKind::DateTime:
+                b.buffer_type = MYSQL_TYPE_DATETIME;
+                b.buffer = &times[i];
+                break;
+            default:
+                texts[i].resize(InitialText);
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = texts[i].data();
+                b.buffer_length = InitialText;
+                break;
+            }
+        }
+    }
+
+    QVariant value(MYSQL_STMT* stmt, size_t i)
+    {
+        if (nulls[i])
+            return {};
+        switch (kinds[i]) {
+        case FieldKind::Integer:
+            return QVariant(qlonglong(integers[i]));
+        case FieldKind::Float:
+            return QVariant(doubles[i]);
+        case FieldKind::Date: {
+            const MYSQL_TIME& t = times[i];
+            return QVariant(QDate(int(t.year), int(t.month), int(t.day)));
+        }
+        case FieldKind::DateTime: {
+            const MYSQL_TIME& t = times[i];
+            return QVariant(QDateTime(QDate(int(t.year), int(t.month), int(t.day)),
+                                      QTime(int(t.hour), int(t.minute), int(t.second))));
+        }
+        default:
+            break;
+        }
+        if (lengths[i] <= binds[i].buffer_length)
+            return QVariant(QString::fromUtf8(texts[i].constData(), qsizetype(lengths[i])));
+        // Longer than the first buffer: fetch this column again in full.
+        QByteArray whole(qsizetype(lengths[i]), Qt::Uninitialized);
+        MYSQL_BIND b{};
+        unsigned long length = 0;
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = whole.data();
+        b.buffer_length = lengths[i];
+        b.length = &length;
+        mysql_stmt_fetch_column(stmt, &b, unsigned(i), 0);
+        return QVariant(QString::fromUtf8(whole.constData(), qsizetype(length)));
+    }
+};
+
+// An error raised from Connector/C's state, typed by its number.
+[[noreturn]] void raise(unsigned code, const char* sqlState, const char* message, const QString& statement)
+{
+    const QString text = QString::fromUtf8(message);
+    const QString state = QString::fromLatin1(sqlState);
+    if (code == 1062)
+        throw DuplicateKey(text, int(code), state, statement);
+    if (code == 1213 || code == 1205)
+        throw Deadlock(text, int(code), state, statement);
+    if (isConnectionLoss(code))
+        throw ConnectionLost(text, int(code), state, statement);
+    throw DbError(text, int(code), state, statement);
+}
+
+class MariaDbConnection final : public Connection {
+public:
+    explicit MariaDbConnection(const ServerSettings& settings) : m_settings(settings)
+    {
+        connect();
+    }
+
+    ~MariaDbConnection() override { disconnect(); }
+
+    ResultSet execute(const QString& sql, const QVector<QVariant>& values) override
+    {
+        BusyGuard busy;
+        return withReconnect([&] { return run(sql, values); });
+    }
+
+    void executeDirect(const QString& sql) override
+    {
+        BusyGuard busy;
+        withReconnect([&] {
+            const QByteArray text = sql.toUtf8();
+            if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0)
+                raiseFromConnection(sql);
+            if (MYSQL_RES* res = mysql_store_result(m_mysql))
+                mysql_free_result(res);
+            return 0;
+        });
+    }
+
+    void beginTransaction() override
+    {
+        if (m_inTransaction)
+            throw DbError(QStringLiteral("A transaction is already running on this connection."));
+        executeDirect(QStringLiteral("START TRANSACTION"));
+        m_inTransaction = true;
+    }
+
+    void commit() override
+    {
+        BusyGuard busy;
+        m_inTransaction = false;
+        if (mysql_commit(m_mysql) != 0)
+            raiseFromConnection(QStringLiteral("COMMIT"));
+    }
+
+    void rollback() override
+    {
+        BusyGuard busy;
+        m_inTransaction = false;
+        if (mysql_rollback(m_mysql) != 0)
+            raiseFromConnection(QStringLiteral("ROLLBACK"));
+    }
+
+    bool inTransaction() const override { return m_inTransaction; }
+
+private:
+    void connect()
+    {
+        m_mysql = mysql_init(nullptr);
+        if (!m_mysql)
+            throw DbError(QStringLiteral("The database client could not be initialised."));
+        const my_bool off = 0;
+        const my_bool on = 1;
+        const unsigned timeout = 15;
+        mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        mysql_options(m_mysql, MYSQL_OPT_RECONNECT, &off);   // reconnecting is ours, see withReconnect
+        mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        const QByteArray ca = m_settings.tlsCaFile.toUtf8();
+        if (m_settings.tlsMode == QLatin1String("verify")) {
+            mysql_options(m_mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+            mysql_options(m_mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+            mysql_options(m_mysql, MYSQL_OPT_SSL_CA, ca.constData());
+        }
+        const bool socket = m_settings.server.startsWith(QLatin1Char('/'));
+        const QByteArray host = socket ? QByteArray("localhost") : m_settings.server.toUtf8();
+        const QByteArray socketPath = socket ? m_settings.server.toUtf8() : QByteArray();
+        const QByteArray user = m_settings.userName.toUtf8();
+        const QByteArray password = m_settings.password.toUtf8();
+        const QByteArray database = m_settings.database.toUtf8();
+        // CLIENT_FOUND_ROWS: an UPDATE reports the rows it matched, so a row that vanished
+        // under us is told apart from one that already held the values.
+        if (!mysql_real_connect(m_mysql, host.constData(), user.constData(), password.constData(),
+                                database.isEmpty() ? nullptr : database.constData(),
+                                socket ? 0 : m_settings.port,
+                                socket ? socketPath.constData() : nullptr, CLIENT_FOUND_ROWS)) {
+            const unsigned code = mysql_errno(m_mysql);
+            const QString text = QString::fromUtf8(mysql_error(m_mysql));
+            mysql_close(m_mysql);
+            m_mysql = nullptr;
+            throw ConnectionLost(text, int(code));
+        }
+        if (mysql_query(m_mysql, SessionSqlMode) != 0)
+            raiseFromConnection(QString::fromLatin1(SessionSqlMode));
+    }
+
+    void disconnect()
+    {
+        for (MYSQL_STMT* stmt : std::as_const(m_statements))
+            mysql_stmt_close(stmt);
+        m_statements.clear();
+        if (m_mysql)
+            mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+
+    // Outside a transaction a dropped connection is re-opened and the request runs once more.
+    // Inside one, the server has thrown the transaction away: the caller must hear of it, or
+    // its remaining statements would run in autocommit and store half a save.
+    template<class F>
+    auto withReconnect(F request) -> decltype(request())
+    {
+        if (!m_mysql) {
+            if (m_inTransaction)
+                throw ConnectionLost(QStringLiteral("The connection to the database was lost."));
+            connect();
+        }
+        try {
+            return request();
+        } catch (const ConnectionLost&) {
+            disconnect();
+            if (m_inTransaction) {
+                m_inTransaction = false;
+                throw;
+            }
+            connect();
+            return request();
+        }
+    }
+
+    [[noreturn]] void raiseFromConnection(const QString& statement)
+    {
+        raise(mysql_errno(m_mysql), mysql_sqlstate(m_mysql), mysql_error(m_mysql), statement);
+    }
+
+    [[noreturn]] void raiseFromStatement(MYSQL_STMT* stmt, const QString& statement)
+    {
+        raise(mysql_stmt_errno(stmt), mysql_stmt_sqlstate(stmt), mysql_stmt_error(stmt), statement);
+    }
+
+    MYSQL_STMT* prepared(const QString& sql)
+    {
+        if (MYSQL_STMT* stmt = m_statements.value(sql))
+            return stmt;
+        if (m_statements.size() >= 200) {
+            for (MYSQL_STMT* old : std::as_const(m_statements))
+                mysql_stmt_close(old);
+            m_statements.clear();
+        }
+        MYSQL_STMT* stmt = mysql_stmt_init(m_mysql);
+        if (!stmt)
+            raiseFromConnection(sql);
+        const QByteArray text = sql.toUtf8();
+        if (mysql_stmt_prepare(stmt, text.constData(), text.size()) != 0) {
+            const unsigned code = mysql_stmt_errno(stmt);
+            const QByteArray state = mysql_stmt_sqlstate(stmt);
+            const QByteArray message = mysql_stmt_error(stmt);
+            mysql_stmt_close(stmt);
+            raise(code, state.constData(), message.constData(), sql);
+        }
+        m_statements.insert(sql, stmt);
+        return stmt;
+    }
+
+    static QVector<FieldInfo> describe(MYSQL_RES* meta)
+    {
+        QVector<FieldInfo> fields;
+        const unsigned count = mysql_num_fields(meta);
+        const MYSQL_FIELD* f = mysql_fetch_fields(meta);
+        for (unsigned i = 0; i < count; ++i) {
+            FieldInfo info;
+            info.name = QString::fromUtf8(f[i].name, f[i].name_length);
+            info.table = QString::fromUtf8(f[i].table, f[i].table_length);
+            info.orgTable = QString::fromUtf8(f[i].org_table, f[i].org_table_length);
+            info.orgName = QString::fromUtf8(f[i].org_name, f[i].org_name_length);
+            info.kind = kindOf(f[i].type);
+            info.primaryKey = f[i].flags & PRI_KEY_FLAG;
+            info.autoIncrement = f[i].flags & AUTO_INCREMENT_FLAG;
+            fields << info;
+        }
+        return fields;
+    }
+
+    ResultSet run(const QString& sql, const QVector<QVariant>& values)
+    {
+        MYSQL_STMT* stmt = prepared(sql);
+        if (mysql_stmt_param_count(stmt) != unsigned(values.size()))
+            throw DbError(QStringLiteral("The statement expects %1 values but was given %2.")
+                              .arg(mysql_stmt_param_count(stmt)).arg(values.size()),
+                          0, {}, sql);
+        ParamBuffers params(values);
+        if (!values.isEmpty() && mysql_stmt_bind_param(stmt, params.binds.data()) != 0)
+            raiseFromStatement(stmt, sql);
+        if (mysql_stmt_execute(stmt) != 0)
+            raiseFromStatement(stmt, sql);
+
+        ResultSet result;
+        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
+        if (!meta) {
+            result.affectedRows = qint64(mysql_stmt_affected_rows(stmt));
+            result.insertId = qint64(mysql_stmt_insert_id(stmt));
+            return result;
+        }
+        result.fields = describe(meta);
+        mysql_free_result(meta);
+        if (mysql_stmt_store_result(stmt) != 0)
+            raiseFromStatement(stmt, sql);
+        ResultBuffers row(result.fields);
+        if (mysql_stmt_bind_result(stmt, row.binds.data()) != 0) {
+            mysql_stmt_free_result(stmt);
+            raiseFromStatement(stmt, sql);
+        }
+        result.rows.reserve(qsizetype(mysql_stmt_num_rows(stmt)));
+        for (;;) {
+            const int rc = mysql_stmt_fetch(stmt);
+            if (rc == MYSQL_NO_DATA)
+                break;
+            if (rc == 1) {
+                mysql_stmt_free_result(stmt);
+                raiseFromStatement(stmt, sql);
+            }
+            QVector<QVariant> values(result.fields.size());
+            for (qsizetype c = 0; c < values.size(); ++c)
+                values[c] = row.value(stmt, size_t(c));
+            result.rows << values;
+        }
+        mysql_stmt_free_result(stmt);
+        return result;
+    }
+
+    ServerSettings m_settings;
+    MYSQL* m_mysql = nullptr;
+    bool m_inTransaction = false;
+    QHash<QString, MYSQL_STMT*> m_statements;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::openMariaDb(const ServerSettings& settings)
+{
+    BusyGuard busy;
+    return std::make_unique<MariaDbConnection>(settings);
+}
+
+} // namespace db

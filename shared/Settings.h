@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/data/Connection.h"
+
+#include <QString>
+#include <stdexcept>
+
+// A setting that is missing or unusable. The text names the file and the key, never a value.
+class SettingsError : public std::runtime_error {
+public:
+    explicit SettingsError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The two secret cores from which the three peppers of the password digest are built.
+struct PepperCores {
+    QString shortCore;   // four letters, four digits
+    QString longCore;    // four letters, a blank, six letters, three digits
+};
+
+// "Orvane Accounting.ini" in the program folder, shared by both programs. Each accessor reads
+// only the keys it needs and throws SettingsError naming the file and the first missing key,
+// so the updater does not need the digest keys and the program does not need the updater's.
+// The file is read as QSettings reads INI files: a value holding ';', '"', '\\', a leading '@'
+// or blanks around a comma must be written in double quotes to come back unchanged.
+class Settings {
+public:
+    explicit Settings(const QString& iniPath);
+    // The settings file beside the running executable.
+    static Settings fromProgramFolder();
+    static QString fileName() { return QStringLiteral("Orvane Accounting.ini"); }
+
+    QString path() const { return m_path; }
+
+    // [Database] Server, Port (not needed for a socket path), Database, User_Name, Password,
+    // TlsMode ("off" or "verify"), TlsCaFile (needed for "verify").
+    db::ServerSettings database() const;
+    // [Digest] ShortPepperCore, LongPepperCore
+    PepperCores pepperCores() const;
+    // [Web] HelpSiteBaseAddress, BibleSiteBaseAddress
+    QString helpSiteBaseAddress() const;
+    QString bibleSiteBaseAddress() const;
+    // [Updater] DownloadBaseAddress, PublisherPublicKey
+    QString downloadBaseAddress() const;
+    QString publisherPublicKey() const;
+
+    // Any key, as text; throws SettingsError when the file or the key is missing.
+    QString value(const QString& section, const QString& key) const;
+
+private:
+    // value() that must not be empty.
+    QString filledValue(const QString& section, const QString& key) const;
+    SettingsError unusable(const QString& section, const QString& key, const QString& rule) const;
+
+    QString m_path;
+};
