@@ -24,8 +24,8 @@ struct PepperCores {
 // "Orvane Accounting.ini" in the program folder, shared by both programs. Each accessor reads
 // only the keys it needs and throws SettingsError naming the file and the first missing key,
 // so the updater does not need the digest keys and the program does not need the updater's.
-// The file is read as QSettings reads INI files: a value holding ';', '"', '\\', a leading '@'
-// or blanks around a comma must be written in double quotes to come back unchanged.
+// The file is read as QSettings reads INI files: a value holding ';', '"', a backslash, a
+// leading '@' or blanks around a comma must be written in double quotes to come back unchanged.
 class Settings {
 public:
     explicit Settings(const QString& iniPath);

@@ -1,25 +1,43 @@
-// Orvane: opens the database connection from the settings and says whether it could.
+// Orvane: the accounting program. One main window; every other window is a dialog it opens.
 
-#include "platform/data/Connection.h"
-#include "shared/Settings.h"
+#include "orvane/main/Main.h"
+#include "shared/AppTitle.h"
+#include "shared/gui/Boodskap.h"
+#include "shared/gui/RunHandler.h"
 
 #include <QApplication>
-#include <QMessageBox>
+
+namespace {
+
+// Errors that escape a handler reach one default error box and the program goes on.
+class OrvaneApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        bool handled = false;
+        RunHandler([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvane Accounting"));
+    OrvaneApplication app(argc, argv);
+    QApplication::setApplicationName(AppTitle);
+    std::unique_ptr<TfrmMain> window;
     try {
-        const Settings settings = Settings::fromProgramFolder();
-        auto connection = db::Connection::openMariaDb(settings.database());
-        QMessageBox::information(nullptr, QStringLiteral("Orvane Accounting"),
-                                 QStringLiteral("Connected to the database."));
-        return 0;
+        window = std::make_unique<TfrmMain>(Settings::fromProgramFolder());
     } catch (const SettingsError& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Orvane Accounting"), e.message());
+        Boodskap(e.message());
+        return 1;
     } catch (const db::DbError& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Orvane Accounting"), e.message());
+        Boodskap(e.message());
+        return 1;
     }
-    return 1;
+    window->show();
+    return app.exec();
 }

@@ -1,0 +1,133 @@
+#include "Login.h"
+
+#include "Main.h"
+#include "platform/ui/LabeledEdit.h"
+#include "shared/Digest.h"
+#include "shared/gui/Boodskap.h"
+#include "shared/gui/EditChecks.h"
+#include "shared/gui/ExecModal.h"
+#include "shared/gui/Layout.h"
+#include "shared/gui/RunHandler.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    resize(233, 161);
+
+    gbLoginDetails = new QGroupBox(QStringLiteral("Login details"), this);
+    gbLoginDetails->setObjectName(QStringLiteral("gbLoginDetails"));
+    gbLoginDetails->setGeometry(8, 8, 217, 113);
+    auto edit = [this](const char* name, const QString& caption, int y) {
+        auto* e = new LabeledEdit(caption, gbLoginDetails);
+        e->setObjectName(QString::fromLatin1(name));
+        e->label()->setParent(gbLoginDetails);
+        e->label()->move(8, y - 16);
+        e->setGeometry(8, y, 201, e->sizeHint().height());
+        return e;
+    };
+    edtUsername = edit("edtUsername", QStringLiteral("Username / Email"), 32);
+    edtPassword = edit("edtPassword", QStringLiteral("Password"), 80);
+    edtPassword->setEchoMode(QLineEdit::Password);
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(136, 127, 81, 25);
+    btnOk->setAutoDefault(false);
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunHandler([this] { btnOkClick(); }); });
+
+    IniForm(this, true);
+}
+
+void TfrmLogin::btnOkClick()
+{
+    if (!ToetsText(edtUsername, 3, false, false, false))
+        return;
+    if (!ToetsText(edtPassword, 3, false, false, false))
+        return;
+
+    db::Query& users = frmMain->qrWP_Users;
+    users.sql().clear();
+    users.sql() << "SELECT ID, user_pass FROM wp_users WHERE"
+                << "(user_login = :username)"
+                << "or (user_email = :username)";
+    users.bind(QStringLiteral("username"), edtUsername->text());
+    users.open();
+    if (users.isEmpty()) {
+        Boodskap(QStringLiteral("Username / Email could not be found."));
+        edtUsername->setFocus();
+        return;
+    }
+    const QString digest = wp_hash_password(edtPassword->text(), frmMain->settings().pepperCores());
+    if (digest != users.fieldByName(QStringLiteral("user_pass")).asString()) {
+        Boodskap(QStringLiteral("Password not correct."));
+        edtPassword->setFocus();
+        return;
+    }
+    frmMain->Login(int(users.fieldByName(QStringLiteral("ID")).asInteger()));
+    accept();
+}
+
+void TfrmMain::acLoginExecute()
+{
+    if (acLogin->iconText() == QLatin1String("Login")) {
+        TfrmLogin frmLogin(this);
+        ExecModal(frmLogin);
+    } else {
+        Logout();
+    }
+}
+
+namespace {
+
+void setCommandCaption(QAction* command, const QString& caption, const QString& menuCaption)
+{
+    command->setIconText(caption);
+    command->setText(menuCaption);
+}
+
+} // namespace
+
+void TfrmMain::Login(int NewUserID)
+{
+    qrWP_Users.sql().clear();
+    qrWP_Users.sql() << QStringLiteral("Select user_login from wp_users where ID = ") + QString::number(NewUserID);
+    qrWP_Users.open();
+    if (qrWP_Users.isEmpty()) {
+        Boodskap(QStringLiteral("User could not be found to log in."));
+        return;
+    }
+    setWindowTitle(QStringLiteral("Tarvenholt - [User: ")
+                   + qrWP_Users.fieldByName(QStringLiteral("user_login")).asString() + QLatin1Char(']'));
+    UserID = NewUserID;
+    setCommandCaption(acLogin, QStringLiteral("Logout"), QStringLiteral("&Logout"));
+    pnlFilters->show();
+    for (QAction* setup : {acCompanies, acAccess, acCostCentres, acFinancialYears})
+        setup->setEnabled(true);
+    {
+        const QSignalBlocker quiet(pcMain);
+        pcMain->setTabVisible(pcMain->indexOf(tsTrialBalance), true);
+        pcMain->setTabVisible(pcMain->indexOf(tsJournalEntries), true);
+    }
+    RefreshFilters();
+}
+
+void TfrmMain::Logout()
+{
+    UserID = 0;
+    setCommandCaption(acLogin, QStringLiteral("Login"), QStringLiteral("&Login"));
+    setWindowTitle(QStringLiteral("Tarvenholt"));
+    pnlFilters->hide();
+    for (QAction* setup : {acCompanies, acAccess, acCostCentres, acFinancialYears})
+        setup->setEnabled(false);
+    const QSignalBlocker quiet(pcMain);
+    pcMain->setTabVisible(pcMain->indexOf(tsTrialBalance), false);
+    pcMain->setTabVisible(pcMain->indexOf(tsJournalEntries), false);
+    pcMain->setCurrentWidget(tsWelcome);
+}

@@ -1,0 +1,325 @@
+#include "Main.h"
+
+#include "platform/ui/ClickLabel.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/StringGrid.h"
+#include "shared/AppTitle.h"
+#include "shared/Dates.h"
+#include "shared/gui/Boodskap.h"
+#include "shared/gui/Browse.h"
+#include "shared/gui/Layout.h"
+#include "shared/gui/RunHandler.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+rTB TB;
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+void showWaitCursor(bool busy)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+template<class T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString moneyText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    return Money::fromDecimalText(v.toString()).value_or(Money()).toText();
+}
+
+} // namespace
+
+template<class Sender, class Signal>
+void TfrmMain::connectHandler(const Sender* sender, Signal signal, void (TfrmMain::*handler)())
+{
+    connect(sender, signal, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+}
+
+TfrmMain::TfrmMain(const Settings& settings, QWidget* parent)
+    : QMainWindow(parent)
+    , fdcMain(db::Connection::openMariaDb(settings.database()))
+    , qrWP_Users(*fdcMain)
+    , qrWP_UserMeta(*fdcMain)
+    , qrCompanies(*fdcMain)
+    , qrAccess(*fdcMain)
+    , qrCostCentres(*fdcMain)
+    , qrAccounts(*fdcMain)
+    , qrObjects(*fdcMain)
+    , qrFinancialYears(*fdcMain)
+    , qrFinancialPeriods(*fdcMain)
+    , qrTransactions(*fdcMain)
+    , qrTransactionDetails(*fdcMain)
+    , m_settings(settings)
+{
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(AppTitle);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+    db::setBusyHook(showWaitCursor);
+
+    buildMenus();
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildFilterPanel();
+    buildPages();
+    column->addWidget(pnlFilters);
+    column->addWidget(pcMain, 1);
+    setCentralWidget(central);
+
+    // The designed place and size; the window's layout file, when there is one, overrides them.
+    move(411, 309);
+    resize(1046, 531);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    db::setBusyHook(nullptr);
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::buildMenus()
+{
+    ammbMain = named(new QMenuBar(this), "ammbMain");
+    QFont menuFont(QStringLiteral("Segoe UI"));
+    menuFont.setPointSize(9);
+    ammbMain->setFont(menuFont);
+    setMenuBar(ammbMain);
+
+    auto command = [this](const char* name, const QString& caption, const QString& category) {
+        auto* action = named(new QAction(caption, this), name);
+        action->setProperty("category", category);
+        return action;
+    };
+    acLogin = command("acLogin", QStringLiteral("Login"), QStringLiteral("User"));
+    acCreateUser = command("acCreateUser", QStringLiteral("Create user"), QStringLiteral("User"));
+    acExit = command("acExit", QStringLiteral("Exit"), QStringLiteral("User"));
+    acCompanies = command("acCompanies", QStringLiteral("Companies"), QStringLiteral("Setup"));
+    acAccess = command("acAccess", QStringLiteral("Access"), QStringLiteral("Setup"));
+    acCostCentres = command("acCostCentres", QStringLiteral("Cost Centres"), QStringLiteral("Setup"));
+    acFinancialYears = command("acFinancialYears", QStringLiteral("Financial Years"), QStringLiteral("Setup"));
+
+    // Menu items show the command's caption with their own accelerator.
+    auto item = [](QMenu* menu, QAction* action, const QString& menuCaption) {
+        menu->addAction(action);
+        action->setIconText(action->text());
+        action->setText(menuCaption);
+    };
+    QMenu* user = ammbMain->addMenu(QStringLiteral("&User"));
+    user->setObjectName(QStringLiteral("mnuUser"));
+    item(user, acLogin, QStringLiteral("&Login"));
+    item(user, acCreateUser, QStringLiteral("&Create user"));
+    user->addSeparator();
+    item(user, acExit, QStringLiteral("&Exit"));
+    QMenu* setup = ammbMain->addMenu(QStringLiteral("&Setup"));
+    setup->setObjectName(QStringLiteral("mnuSetup"));
+    item(setup, acCompanies, QStringLiteral("&Companies"));
+    item(setup, acAccess, QStringLiteral("&Access"));
+    item(setup, acCostCentres, QStringLiteral("C&ost Centres"));
+    item(setup, acFinancialYears, QStringLiteral("&Financial Years"));
+
+    connectHandler(acLogin, &QAction::triggered, &TfrmMain::acLoginExecute);
+    connectHandler(acCreateUser, &QAction::triggered, &TfrmMain::acCreateUserExecute);
+    connectHandler(acExit, &QAction::triggered, &TfrmMain::acExitExecute);
+    connectHandler(acCompanies, &QAction::triggered, &TfrmMain::acCompaniesExecute);
+    connectHandler(acAccess, &QAction::triggered, &TfrmMain::acAccessExecute);
+    connectHandler(acCostCentres, &QAction::triggered, &TfrmMain::acCostCentresExecute);
+    connectHandler(acFinancialYears, &QAction::triggered, &TfrmMain::acFinancialYearsExecute);
+}
+
+void TfrmMain::buildFilterPanel()
+{
+    pnlFilters = named(new QWidget(this), "pnlFilters");
+    pnlFilters->setFixedHeight(54);
+
+    auto link = [this](const char* name, const QString& caption, int x, void (TfrmMain::*handler)()) {
+        auto* label = named(new ClickLabel(caption, pnlFilters), name);
+        label->move(x, 8);
+        connectHandler(label, &ClickLabel::clicked, handler);
+        return label;
+    };
+    auto list = [this](const char* name, int x) {
+        auto* combo = named(new QComboBox(pnlFilters), name);
+        combo->setGeometry(x, 24, 200, combo->sizeHint().height());
+        connectHandler(combo, &QComboBox::activated, &TfrmMain::RefreshFilters);
+        return combo;
+    };
+    lblCompany = link("lblCompany", QStringLiteral("Company"), 8, &TfrmMain::acCompaniesExecute);
+    cbCompany = list("cbCompany", 8);
+    lblFinancialYear = link("lblFinancialYear", QStringLiteral("Financial Year"), 214,
+                            &TfrmMain::acFinancialYearsExecute);
+    cbFinancialYear = list("cbFinancialYear", 214);
+    lblFinancialPeriod = link("lblFinancialPeriod", QStringLiteral("Financial Period"), 420,
+                              &TfrmMain::lblFinancialPeriodClick);
+    cbFinancialPeriod = list("cbFinancialPeriod", 420);
+
+    bDates = named(new QFrame(pnlFilters), "bDates");
+    bDates->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bDates->setGeometry(626, 4, 199, 46);
+    auto label = [this](const char* name, const QString& caption, int y) {
+        auto* l = named(new QLabel(caption, pnlFilters), name);
+        l->setGeometry(634, y, 185, 14);
+        return l;
+    };
+    lblPeriodStartDate = label("lblPeriodStartDate", QStringLiteral("Period Start Date:"), 6);
+    lblPeriodEndDate = label("lblPeriodEndDate", QStringLiteral("Period End Date:"), 20);
+    lblPeriodOpen = label("lblPeriodOpen", QStringLiteral("Period Open:"), 34);
+}
+
+void TfrmMain::buildPages()
+{
+    pcMain = named(new QTabWidget(this), "pcMain");
+
+    tsWelcome = named(new QWidget, "tsWelcome");
+    auto* welcome = named(new ClickLabel(QStringLiteral(
+        "Welcome to Orvane Accounting.  For instructions on how to create your first company, please click here."),
+        tsWelcome), "lblWelcome");
+    welcome->move(17, 16);
+    lblWelcome = welcome;
+    connectHandler(welcome, &ClickLabel::clicked, &TfrmMain::lblWelcomeClick);
+    pcMain->addTab(tsWelcome, QStringLiteral("Welcome"));
+
+    auto button = [](QWidget* page, const char* name, const QString& caption, int y) {
+        auto* b = named(new QPushButton(caption, page), name);
+        b->setGeometry(8, y, 154, 25);
+        return b;
+    };
+    auto fill = [](QWidget* page, QWidget* grid, int left) {
+        auto* grow = new QGridLayout(page);
+        grow->setContentsMargins(left, 8, 8, 8);
+        grow->addWidget(grid, 0, 0);
+    };
+
+    tsTrialBalance = named(new QWidget, "tsTrialBalance");
+    btnAccounts = button(tsTrialBalance, "btnAccounts", QStringLiteral("Accounts"), 8);
+    btnExportTrialBalance = button(tsTrialBalance, "btnExportTrialBalance",
+                                   QStringLiteral("Export Trial Balance"), 39);
+    btnExportTrialBalance->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    sgTB = named(new StringGrid(tsTrialBalance), "sgTB");
+    sgTB->setColCount(10);
+    sgTB->setDefaultColWidth(90);
+    sgTB->setDefaultRowHeight(20);
+    sgTB->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgTB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fill(tsTrialBalance, sgTB, 168);
+    connectHandler(btnAccounts, &QPushButton::clicked, &TfrmMain::btnAccountsClick);
+    connectHandler(btnExportTrialBalance, &QPushButton::clicked, &TfrmMain::btnExportTrialBalanceClick);
+    connectHandler(sgTB, &QTableWidget::cellDoubleClicked, &TfrmMain::btnAccountsClick);
+    pcMain->addTab(tsTrialBalance, QStringLiteral("Trial Balance"));
+
+    tsJournalEntries = named(new QWidget, "tsJournalEntries");
+    btnNewJournalEntry = button(tsJournalEntries, "btnNewJournalEntry", QStringLiteral("New Journal Entry"), 8);
+    dbgJournalEntries = named(new QTableView(tsJournalEntries), "dbgJournalEntries");
+    dbgJournalEntries->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgJournalEntries->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgJournalEntries->setSelectionMode(QAbstractItemView::SingleSelection);
+    dsTransactions = new DataSource(qrTransactions, {
+        {QStringLiteral("company name"), QStringLiteral("Company Name"), 95, {}},
+        {QStringLiteral("transaction number"), QStringLiteral("Journal Entry Number"), 117, {}},
+        {QStringLiteral("transaction date"), QStringLiteral("Journal Entry Date"), 108,
+         [](const QVariant& v) { return v.isNull() ? QString() : DateToMyString(v.toDate()); }},
+        {QStringLiteral("transaction description"), QStringLiteral("Journal Entry Description"), 129, {}},
+        {QStringLiteral("posted"), QStringLiteral("Posted"), 50, {}},
+        {QStringLiteral("created by"), QStringLiteral("Created By"), 63, {}},
+        {QStringLiteral("edited by"), QStringLiteral("Edited By"), 58, {}},
+        {QStringLiteral("posted by"), QStringLiteral("Posted By"), 68, {}},
+        {QStringLiteral("debit amount"), QStringLiteral("Debit Amount"), 78, moneyText},
+        {QStringLiteral("credit amount"), QStringLiteral("Credit Amount"), 77, moneyText},
+    }, this);
+    dsTransactions->setObjectName(QStringLiteral("dsTransactions"));
+    dsTransactions->attach(dbgJournalEntries);
+    fill(tsJournalEntries, dbgJournalEntries, 169);
+    lblJournalEntryInfo = named(new QLabel(QStringLiteral("~ No journal entries ~"), tsJournalEntries),
+                                "lblJournalEntryInfo");
+    lblJournalEntryInfo->move(240, 48);
+    lblJournalEntryInfo->lower();
+    connectHandler(btnNewJournalEntry, &QPushButton::clicked, &TfrmMain::btnNewJournalEntryClick);
+    pcMain->addTab(tsJournalEntries, QStringLiteral("Journal Entries"));
+
+    connect(pcMain, &QTabWidget::currentChanged, this,
+            [this] { RunHandler([this] { RefreshFilters(); }); });
+}
+
+void TfrmMain::FormCreate()
+{
+    // A damaged layout file costs the saved layout, never a usable window: the steps after it
+    // run whatever the file holds.
+    try {
+        LoadForm(this);
+    } catch (const LayoutFileError& e) {
+        ShowError(e.message());
+    }
+    {
+        const QSignalBlocker quiet(pcMain);
+        try {
+            IniForm(this, false);
+        } catch (const LayoutFileError& e) {
+            ShowError(e.message());
+        }
+    }
+    Logout();
+    TB.PostingType = 0;
+    TB.Classification = 1;
+    TB.CompanyName = 2;
+    TB.CostCentreNumber = 3;
+    TB.ObjectNumber = 4;
+    TB.CostCentreDescription = 5;
+    TB.ObjectDescription = 6;
+    TB.AccountDescription = 7;
+    TB.Level = 8;
+    TB.UseForAccount = 9;
+    TB.OpeningBalance = 10;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!m_terminating) {
+        try {
+            SaveForm(this);
+        } catch (const LayoutFileError& e) {
+            ShowError(e.message());
+        }
+    }
+    event->accept();
+}
+
+void TfrmMain::lblWelcomeClick()
+{
+    Browse(m_settings.helpSiteBaseAddress() + QStringLiteral("/blog/welcome-to-orvane-accounting"));
+}
+
+void TfrmMain::acExitExecute()
+{
+    // Ends at once: the close handler does not run, so no layout is written.
+    m_terminating = true;
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "platform/data/Query.h"
+#include "shared/Settings.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class DataSource;
+class StringGrid;
+
+// Column indexes of the trial balance grid, set once when the main window is made.
+struct rTB {
+    int PostingType = 0;
+    int CompanyName = 0;
+    int CostCentreNumber = 0;
+    int CostCentreDescription = 0;
+    int ObjectNumber = 0;
+    int ObjectDescription = 0;
+    int Level = 0;
+    int UseForAccount = 0;
+    int AccountDescription = 0;
+    int Classification = 0;
+    int OpeningBalance = 0;
+};
+extern rTB TB;
+
+// The one main window: it owns the connection, the named queries every window shares, the
+// logged-in user and the filter bar's choice of company, year and period. Pages and commands
+// that belong to a register, the journal or the trial balance are members defined in their own
+// folders, so this file knows none of them.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Opens the connection; a database that cannot be reached throws db::DbError.
+    explicit TfrmMain(const Settings& settings, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    const Settings& settings() const { return m_settings; }
+    int userId() const { return UserID; }
+    // Set when a stored access level could not be read: the program ends after the current
+    // action and keeps its layout unsaved.
+    bool isTerminating() const { return m_terminating; }
+
+    // The connection and the queries shared by every window.
+    std::unique_ptr<db::Connection> fdcMain;
+    db::Query qrWP_Users;
+    db::Query qrWP_UserMeta;
+    db::Query qrCompanies;
+    db::Query qrAccess;
+    db::Query qrCostCentres;
+    db::Query qrAccounts;
+    db::Query qrObjects;
+    db::Query qrFinancialYears;
+    db::Query qrFinancialPeriods;
+    db::Query qrTransactions;
+    db::Query qrTransactionDetails;
+    DataSource* dsTransactions = nullptr;
+
+    // Commands
+    QMenuBar* ammbMain = nullptr;
+    QAction* acLogin = nullptr;
+    QAction* acCreateUser = nullptr;
+    QAction* acExit = nullptr;
+    QAction* acCompanies = nullptr;
+    QAction* acAccess = nullptr;
+    QAction* acCostCentres = nullptr;
+    QAction* acFinancialYears = nullptr;
+
+    // Filter bar
+    QWidget* pnlFilters = nullptr;
+    QLabel* lblCompany = nullptr;
+    QComboBox* cbCompany = nullptr;
+    QLabel* lblFinancialYear = nullptr;
+    QComboBox* cbFinancialYear = nullptr;
+    QLabel* lblFinancialPeriod = nullptr;
+    QComboBox* cbFinancialPeriod = nullptr;
+    QFrame* bDates = nullptr;
+    QLabel* lblPeriodStartDate = nullptr;
+    QLabel* lblPeriodEndDate = nullptr;
+    QLabel* lblPeriodOpen = nullptr;
+
+    // Pages
+    QTabWidget* pcMain = nullptr;
+    QWidget* tsWelcome = nullptr;
+    QLabel* lblWelcome = nullptr;
+    QWidget* tsTrialBalance = nullptr;
+    QPushButton* btnAccounts = nullptr;
+    QPushButton* btnExportTrialBalance = nullptr;
+    StringGrid* sgTB = nullptr;
+    QWidget* tsJournalEntries = nullptr;
+    QPushButton* btnNewJournalEntry = nullptr;
+    QTableView* dbgJournalEntries = nullptr;
+    QLabel* lblJournalEntryInfo = nullptr;
+
+    // Login and logout
+    void acLoginExecute();
+    void acExitExecute();
+    void Login(int NewUserID);
+    void Logout();
+
+    // Access questions, for the company chosen in the filter bar
+    bool TestAccess(const QString& field, const QString& access);
+    int AccessToInt(const QString& Access);
+    bool TestSetupAccess();
+    QString SelCompany() const;
+
+    // Filter bar
+    void RefreshFilters();
+    void RefreshFilterscbCompanies();
+    void RefreshFilterscbFinancialYear();
+    int RefreshFiltersSelectFinancialYear();
+    void RefreshFilterscbFinancialPeriod();
+    void RefreshFiltersFinancialPeriodInformation();
+    // The ids of the company list's entries after "All", in list order.
+    QList<int> ListedCompanyIds() const;
+
+    void lblWelcomeClick();
+
+    // Defined with their pages and registers.
+    void RefreshFilterstsTrialBalance();
+    void RefreshFilterstsJournalEntries();
+    void btnAccountsClick();
+    void btnExportTrialBalanceClick();
+    void btnNewJournalEntryClick();
+    void acCompaniesExecute();
+    void acCostCentresExecute();
+    void acFinancialYearsExecute();
+    void lblFinancialPeriodClick();
+    void acCreateUserExecute();
+    void acAccessExecute();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildFilterPanel();
+    void buildPages();
+    void FormCreate();
+    // Runs a handler the way every event of the window runs: an error that escapes it is
+    // shown in the default error box and the program goes on.
+    template<class Sender, class Signal>
+    void connectHandler(const Sender* sender, Signal signal, void (TfrmMain::*handler)());
+
+    Settings m_settings;
+    int UserID = 0;
+    bool m_terminating = false;
+};
+
+extern TfrmMain* frmMain;

@@ -1,0 +1,119 @@
+#include "Checks.h"
+
+#include <limits>
+
+QString InvalidWords(const QString& Teks)
+{
+    const QString text = Teks.toLower();
+    QString result;
+    for (const QString& entry : invalids) {
+        const QString word = entry.toLower();
+        if (!text.contains(word) || result.toLower().contains(word))
+            continue;
+        if (!result.isEmpty())
+            result += QStringLiteral(", ");
+        result += entry;
+    }
+    return result;
+}
+
+namespace {
+
+bool onlyDigits(const QString& text)
+{
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ToetsText(const QString& Text, int RequiredLength, bool TestOnlynumbers, bool TestInvalids,
+               bool TestDeadSpace)
+{
+    if (Text.length() < RequiredLength)
+        return false;
+    bool valid = true;
+    if (TestOnlynumbers && !onlyDigits(Text))
+        valid = false;
+    if (TestInvalids && !InvalidWords(Text).isEmpty())
+        valid = false;
+    if (TestDeadSpace && (Text.contains(u' ') || Text.startsWith(u'0')))
+        valid = false;
+    return valid;
+}
+
+QString InvalidValueMessage(const QString& label)
+{
+    return QStringLiteral("The value you supplied for ") + label + QStringLiteral(" is not valid.");
+}
+
+QString ToetsTextMessage(const QString& label, const QString& text, int RequiredLength,
+                         bool TestOnlynumbers, bool TestInvalids)
+{
+    QStringList lines{
+        InvalidValueMessage(label),
+        QStringLiteral(" -  The value must contain at least ") + QString::number(RequiredLength)
+            + QStringLiteral(" characters and not any leading zeros or spaces."),
+    };
+    if (TestOnlynumbers)
+        lines << QStringLiteral(" -  The value must contain only numbers.");
+    if (TestInvalids) {
+        const QString found = InvalidWords(text);
+        if (!found.isEmpty())
+            lines << QStringLiteral(" -  The value contains the following invalid words/characters: ")
+                         + found;
+    }
+    return lines.join(u'\r');
+}
+
+std::optional<qint32> TextToInt32(QStringView text)
+{
+    bool negative = false;
+    if (text.startsWith(u'-') || text.startsWith(u'+')) {
+        negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    // One more than the largest positive value is the magnitude of the smallest negative one.
+    const qint64 limit = qint64(std::numeric_limits<qint32>::max()) + (negative ? 1 : 0);
+    qint64 magnitude = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c.unicode() - u'0');
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    return qint32(negative ? -magnitude : magnitude);
+}
+
+bool ToetsGetal(const QString& Getal, bool AllowNul, bool AllowNegative)
+{
+    const std::optional<qint32> number = TextToInt32(Getal);
+    if (!number)
+        return false;
+    if (*number == 0 && !AllowNul)
+        return false;
+    if (*number < 0 && !AllowNegative)
+        return false;
+    return true;
+}
+
+QString ToetsGeld(const QString& Geld, bool AllowNul, bool AllowNegative, Money Max,
+                  const QLocale& locale)
+{
+    if (Geld.isEmpty() && AllowNul)
+        return QStringLiteral("0");
+    const std::optional<Money> amount = Money::parse(Geld, locale);
+    if (!amount)
+        return QString();
+    const bool refused = (amount->isZero() && !AllowNul)
+        || *amount < -Max || *amount > Max
+        || (*amount < Money() && !AllowNegative)
+        || amount->decimals() > 2;
+    return refused ? QString() : amount->toNormalForm(locale);
+}

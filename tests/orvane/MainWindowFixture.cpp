@@ -1,0 +1,62 @@
+#include "MainWindowFixture.h"
+
+#include "platform/ui/LabeledEdit.h"
+#include "shared/gui/Layout.h"
+#include "orvane/main/Login.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+MainWindowFixture::MainWindowFixture()
+{
+    const db::ServerSettings server = testsupport::freshDatabaseForCurrentTest();
+    db = testsupport::connect(server);
+    m_settings = std::make_unique<Settings>(testsupport::writeSettingsFile(m_programFolder.path(), server));
+}
+
+MainWindowFixture::~MainWindowFixture()
+{
+    m_window.reset();
+}
+
+TfrmMain& MainWindowFixture::openWindow()
+{
+    m_window.reset();
+    m_window = std::make_unique<TfrmMain>(*m_settings);
+    m_window->show();
+    return *m_window;
+}
+
+void MainWindowFixture::closeWindow()
+{
+    m_window->close();
+    m_window.reset();
+}
+
+void MainWindowFixture::dropWindow()
+{
+    m_window.reset();
+}
+
+void MainWindowFixture::loginThroughDialog(const QString& name, const QString& password)
+{
+    dialogs.expect([&](QDialog& dialog) {
+        auto& login = dynamic_cast<TfrmLogin&>(dialog);
+        login.edtUsername->setText(name);
+        login.edtPassword->setText(password);
+        QTest::mouseClick(login.btnOk, Qt::LeftButton);
+        return login.result();
+    });
+    m_window->acLoginExecute();
+}
+
+void MainWindowFixture::loginAs(int userId)
+{
+    m_window->Login(userId);
+}
+
+QString MainWindowFixture::layoutFile(const QString& component) const
+{
+    return LayoutFilePath(component);
+}

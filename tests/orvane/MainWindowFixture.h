@@ -1,0 +1,42 @@
+#pragma once
+
+#include "SampleData.h"
+#include "orvane/main/Main.h"
+#include "tests/gui/support/GuiTestSupport.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh database, a settings file that reaches it, an empty layout folder, and a main window
+// made on them. Tests add rows through `db` and drive the window.
+class MainWindowFixture {
+public:
+    MainWindowFixture();
+    ~MainWindowFixture();
+
+    // Makes the main window (again, after closeWindow()).
+    TfrmMain& openWindow();
+    void closeWindow();   // the user's close box: the layout is saved
+    void dropWindow();    // destroyed without closing, as after "Exit"
+    TfrmMain& window() { return *m_window; }
+
+    // Logs in through the real login dialog; the scripted messages must expect what it shows.
+    void loginThroughDialog(const QString& name, const QString& password);
+    // Logs in as the user with this id, as a successful dialog would.
+    void loginAs(int userId);
+
+    QString layoutFile(const QString& component) const;
+
+    std::unique_ptr<db::Connection> db;
+    ScriptedMessages messages;
+    ScriptedDialogs dialogs;
+    RecordedBrowsing browsing;
+
+private:
+    TemporaryLayoutFolder m_layouts;
+    QTemporaryDir m_programFolder;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<TfrmMain> m_window;
+};

@@ -1,0 +1,101 @@
+#include "SampleData.h"
+
+#include "platform/data/Query.h"
+#include "shared/Digest.h"
+
+#include <QDateTime>
+
+namespace sample {
+
+namespace {
+
+db::Query emptyTable(db::Connection& c, const QString& table)
+{
+    db::Query q(c);
+    q.sql() << QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(c.quoteName(table));
+    q.open();
+    q.insert();
+    return q;
+}
+
+int posted(db::Query& q, const QString& key = QStringLiteral("id"))
+{
+    q.post();
+    return int(q.fieldByName(key).asInteger());
+}
+
+} // namespace
+
+PepperCores testPeppers()
+{
+    return {QStringLiteral("abcd1234"), QStringLiteral("abcd efghij123")};
+}
+
+int addUser(db::Connection& c, const QString& login, const QString& email, const QString& password)
+{
+    db::Query q = emptyTable(c, QStringLiteral("wp_users"));
+    q["user_login"] = login;
+    q["user_pass"] = wp_hash_password(password, testPeppers());
+    q["user_nicename"] = login;
+    q["user_email"] = email;
+    q["user_registered"] = QDateTime::currentDateTime();
+    q["user_status"] = 0;
+    q["display_name"] = login;
+    return posted(q, QStringLiteral("ID"));
+}
+
+int addCompany(db::Connection& c, const QString& name)
+{
+    db::Query q = emptyTable(c, QStringLiteral("companies"));
+    q["company name"] = name;
+    return posted(q);
+}
+
+int grantAccess(db::Connection& c, int companyId, int userId, const Rights& rights)
+{
+    db::Query q = emptyTable(c, QStringLiteral("access"));
+    q["company id"] = companyId;
+    q["wp_user id"] = userId;
+    q["access company"] = rights.accessCompany;
+    q["administrator"] = rights.administrator;
+    q["trial balance"] = rights.trialBalance;
+    q["journal entries"] = rights.journalEntries;
+    return posted(q);
+}
+
+int addYear(db::Connection& c, int companyId, const QString& description, const QDate& start, int months)
+{
+    db::Query year = emptyTable(c, QStringLiteral("financial years"));
+    year["company id"] = companyId;
+    year["financial year description"] = description;
+    year["last day of financial year"] = start.addMonths(months).addDays(-1);
+    const int yearId = posted(year);
+
+    db::Query period = emptyTable(c, QStringLiteral("financial periods"));
+    period.cancel();
+    for (int p = 1; p <= months; ++p) {
+        const QDate from = start.addMonths(p - 1);
+        period.insert();
+        period["financial year id"] = yearId;
+        period["period number"] = p;
+        period["start date"] = from;
+        period["end date"] = from.addMonths(1).addDays(-1);
+        period["period description"] = from.toString(QStringLiteral("MMM yyyy"));
+        period["period open"] = QStringLiteral("Yes");
+        period["period deleted"] = QStringLiteral("No");
+        period.post();
+    }
+    return yearId;
+}
+
+void setValue(db::Connection& c, const QString& table, int id, const QString& column, const QVariant& value)
+{
+    db::Query q(c);
+    q.sql() << QStringLiteral("SELECT * FROM %1 WHERE id = %2").arg(c.quoteName(table)).arg(id);
+    q.open();
+    q.edit();
+    q[column] = value;
+    q.post();
+}
+
+} // namespace sample

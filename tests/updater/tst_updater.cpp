@@ -1,0 +1,711 @@
+#include "platform/download/Download.h"
+#include "tests/support/TestDatabase.h"
+#include "updater/PlainFileName.h"
+#include "updater/Signature.h"
+#include "updater/Updater.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// One installed copy of the program: a program folder with a stand-in Orvane that notes each
+// start in a log beside the folder, the folder on the test web server it updates from, and a
+// remote file list in a database of its own.
+class Installation {
+public:
+    Installation(const QString& servedRoot, quint16 port, const SigningKey& publisher)
+        : m_program(m_dir.path() + QStringLiteral("/program/")),
+          m_log(m_dir.path() + QStringLiteral("/orvane-starts.log")),
+          m_publisher(publisher)
+    {
+        static int installations = 0;
+        const QString site = QStringLiteral("site%1").arg(++installations);
+        m_online = servedRoot + u'/' + site + QStringLiteral("/online/");
+        m_baseAddress = QStringLiteral("http://127.0.0.1:%1/%2/online/").arg(port).arg(site);
+        QVERIFY(QDir().mkpath(m_online));
+        QVERIFY(QDir().mkpath(m_program));
+        installStandIn(orvaneExecutable(m_program), "1");
+
+        const db::ServerSettings remote = testsupport::freshDatabaseForCurrentTest();
+        m_remoteDb = testsupport::connect(remote);
+        m_ini = testsupport::writeSettingsFile(m_program, remote);
+        setSetting(QStringLiteral("Updater/DownloadBaseAddress"), m_baseAddress);
+        setSetting(QStringLiteral("Updater/PublisherPublicKey"), publisher.publicKey().toBase64());
+    }
+
+    QString program() const { return m_program; }
+    QString online() const { return m_online; }
+
+    // A script that appends its tag to the start log: what ran, and how often.
+    QByteArray standIn(const char* tag) const
+    {
+        return "#!/bin/sh\necho " + QByteArray(tag) + " >> '" + QFile::encodeName(m_log) + "'\n";
+    }
+
+    void installStandIn(const QString& path, const char* tag) const
+    {
+        writeFile(path, standIn(tag));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void publish(const QString& name, const QByteArray& content, qint64 version)
+    {
+        publishSigned(m_publisher, name, content, version);
+    }
+
+    void publishSigned(const SigningKey& key, const QString& name, const QByteArray& content,
+                       qint64 version)
+    {
+        writeFile(m_online + name, content);
+        const auto digest = digestOfFile(m_online + name);
+        QVERIFY(digest);
+        writeFile(m_online + name + QStringLiteral(".sig"), key.sign(name, version, *digest).toText());
+    }
+
+    void addRemote(const QString& name, qint64 version)
+    {
+        db::Query insert(*m_remoteDb);
+        insert.sql() << QStringLiteral("INSERT INTO `file list` (`file name`, version)")
+                     << QStringLiteral("VALUES (:name, :version)");
+        insert.bind(QStringLiteral("name"), name);
+        insert.bind(QStringLiteral("version"), version);
+        insert.execute();
+    }
+
+    void setRemoteVersions(qint64 version)
+    {
+        m_remoteDb->executeDirect(QStringLiteral("UPDATE `file list` SET version = %1").arg(version));
+    }
+
+    void clearRemote() { m_remoteDb->executeDirect(QStringLiteral("DELETE FROM `file list`")); }
+
+    void setSetting(const QString& key, const QString& value)
+    {
+        QSettings ini(m_ini, QSettings::IniFormat);
+        ini.setValue(key, value);
+    }
+
+    void removeSetting(const QString& key)
+    {
+        QSettings ini(m_ini, QSettings::IniFormat);
+        ini.remove(key);
+    }
+
+    // One start of the updater, with the real start of the program folder's Orvane.
+    void run()
+    {
+        Updater updater(
+            m_program, Settings(m_ini),
+            [this](const QString& executable) {
+                ++starts;
+                startProgram(executable);
+            },
+            [this](const QString& text) {
+                messages << text;
+                startsAtMessage = starts;
+            });
+        updater.run();
+    }
+
+    QStringList standInLog() const
+    {
+        return QString::fromUtf8(readFile(m_log)).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // "name=version" for each row of the local list, in id order.
+    QStringList localRows() const
+    {
+        const QString path = m_program + QStringLiteral("Local.db");
+        if (!QFile::exists(path))
+            return {};
+        const auto local = db::Connection::openSqlite(path);
+        db::Query list(*local);
+        list.sql() << QStringLiteral("SELECT * FROM `file list`") << QStringLiteral("ORDER BY id");
+        list.open();
+        QStringList rows;
+        for (; !list.eof(); list.next())
+            rows << list.fieldByName(QStringLiteral("file name")).asString() + u'='
+                        + QString::number(list.fieldByName(QStringLiteral("version")).asInteger());
+        return rows;
+    }
+
+    QString downloadFolder() const { return m_program + QStringLiteral("Downloaded"); }
+
+    // The files waiting to be put in place.
+    QStringList waitingFiles() const
+    {
+        return QDir(downloadFolder()).entryList(QDir::Files, QDir::Name);
+    }
+
+    // Every file anywhere under the download folder, the updater's own ones included.
+    QStringList everythingDownloaded() const
+    {
+        QStringList files;
+        QDirIterator it(downloadFolder(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    // The program folder's entries and their contents, without the updater's own bookkeeping.
+    QMap<QString, QByteArray> programFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        const QFileInfoList entries = QDir(m_program).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            const QString name = entry.fileName();
+            if (name == QLatin1String("Downloaded") || name.startsWith(QLatin1String("Local.db"))
+                || name == QLatin1String("ApplicationRunningFile.txt"))
+                continue;
+            files[name] = entry.isDir() ? QByteArray("<folder>") : readFile(entry.filePath());
+        }
+        return files;
+    }
+
+    QByteArray programFile(const QString& name) const { return readFile(m_program + name); }
+
+    int starts = 0;
+    int startsAtMessage = -1;
+    QStringList messages;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_program;
+    QString m_log;
+    QString m_online;
+    QString m_baseAddress;
+    QString m_ini;
+    SigningKey m_publisher;
+    std::unique_ptr<db::Connection> m_remoteDb;
+};
+
+// Waits for the stand-in Orvane to have written what it was started for: it runs on its own.
+#define COMPARE_STARTS(site, expected)                                                            \
+    do {                                                                                         \
+        QTRY_COMPARE_WITH_TIMEOUT((site).standInLog(), QStringList(expected), 15000);            \
+        QCOMPARE((site).starts, int(QStringList(expected).size()));                              \
+    } while (false)
+
+enum class Tamper {
+    None,
+    FlipByte,
+    Truncate,
+    Lengthen,
+    StrangerKey,
+    OtherFilesSignature,
+    OlderVersion,
+    NoSignature,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Tamper)
+
+class tst_updater : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void plainFileNames_data();
+    void plainFileNames();
+    void downloadAddresses_data();
+    void downloadAddresses();
+    void signatureTextHasOneForm_data();
+    void signatureTextHasOneForm();
+
+    void firstRunFetchesNextRunPutsInPlace();
+    void onlyNewerVersionsAreFetched_data();
+    void onlyNewerVersionsAreFetched();
+    void namesDifferingInCaseAreDifferentFiles();
+    void emptyRemoteListChangesNothing();
+    void refusals_data();
+    void refusals();
+    void fileThatCannotBeReplacedWaits();
+    void alteredWaitingFileIsNotPutInPlace();
+    void programFolderNotWritable();
+    void failuresAreReported_data();
+    void failuresAreReported();
+    void publisherTool();
+
+private:
+    Installation& install();
+
+    QTemporaryDir m_served;
+    QProcess m_server;
+    quint16 m_port = 0;
+    std::optional<SigningKey> m_publisher;
+    std::optional<SigningKey> m_stranger;
+    std::unique_ptr<Installation> m_site;
+};
+
+void tst_updater::initTestCase()
+{
+    m_publisher = SigningKey::generate();
+    m_stranger = SigningKey::generate();
+
+    // A real web server on this machine, on a port of its choosing, serving m_served.
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start(QStringLiteral("python3"),
+                   {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                    QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                    QStringLiteral("--directory"), m_served.path()});
+    QVERIFY(m_server.waitForStarted());
+    static const QRegularExpression portLine(QStringLiteral("port ([0-9]+)"));
+    QByteArray output;
+    QRegularExpressionMatch match;
+    while (!(match = portLine.match(QString::fromUtf8(output))).hasMatch()) {
+        QVERIFY2(m_server.waitForReadyRead(30000), "the test web server did not start");
+        output += m_server.readAllStandardOutput();
+    }
+    m_port = quint16(match.captured(1).toUInt());
+}
+
+void tst_updater::cleanupTestCase()
+{
+    m_site.reset();
+    m_server.kill();
+    m_server.waitForFinished();
+}
+
+Installation& tst_updater::install()
+{
+    m_site = std::make_unique<Installation>(m_served.path(), m_port, *m_publisher);
+    return *m_site;
+}
+
+void tst_updater::plainFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    for (const char* name : {"Orvane", "Updater.exe", "libcrypto-3_x64.dll", "a..b", "COM10",
+                             "CONSOLE.txt", "nul_file", "LPT0"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    QTest::newRow("empty") << QString() << false;
+    for (const char* name : {".", "..", ".hidden", "../x", "..\\x", "/abs", "C:\\x", "C:x",
+                             "a/b", "NUL", "nul.txt", "Com1", "LPT9.dll", "aux.tar.gz", "name.",
+                             "with space", "line\nfeed"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    QTest::newRow("letter outside ASCII") << QStringLiteral("r\u00e9sum\u00e9.txt") << false;
+    QTest::newRow("255 characters") << QString(255, u'a') << true;
+    QTest::newRow("256 characters") << QString(256, u'a') << false;
+}
+
+void tst_updater::plainFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(isPlainFileName(name), accepted);
+}
+
+void tst_updater::downloadAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://downloads.example.com/online/" << true;
+    QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:8080/online/" << true;
+    QTest::newRow("http to 127.9.8.7") << "http://127.9.8.7/online/" << true;
+    QTest::newRow("http to localhost") << "HTTP://LOCALHOST/online/" << true;
+    QTest::newRow("http to [::1]") << "http://[::1]:8080/online/" << true;
+    QTest::newRow("http elsewhere") << "http://downloads.example.com/online/" << false;
+    QTest::newRow("http to a private address") << "http://192.168.1.1/online/" << false;
+    QTest::newRow("loopback-looking host name") << "http://127.0.0.1.example.com/" << false;
+    QTest::newRow("localhost as user name") << "http://localhost@example.com/" << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/online/" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("no scheme") << "downloads.example.com/online/" << false;
+}
+
+void tst_updater::downloadAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, allowed);
+    QCOMPARE(download::isAllowedAddress(address), allowed);
+    if (!allowed) {
+        // Refused before any connection: no file is even created.
+        const QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("x"));
+        QVERIFY(!download::fetchToFile(address, target, {std::chrono::seconds(1),
+                                                         std::chrono::seconds(1), 100})
+                     .ok());
+        QVERIFY(!QFile::exists(target));
+    }
+}
+
+void tst_updater::signatureTextHasOneForm_data()
+{
+    const QByteArray text = m_publisher->sign(QStringLiteral("Orvane"), 7, {3, QByteArray(64, 'a')})
+                                .toText();
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("as written") << text << true;
+    QTest::newRow("CR LF line ends") << QByteArray(text).replace("\n", "\r\n") << false;
+    QTest::newRow("no final line feed") << text.chopped(1) << false;
+    QTest::newRow("extra line") << text + "comment\n" << false;
+    QTest::newRow("leading zero in version") << QByteArray(text).replace("version 7", "version 07") << false;
+    QTest::newRow("upper-case digest") << QByteArray(text).replace(QByteArray(64, 'a'), QByteArray(64, 'A')) << false;
+    QTest::newRow("signature cut short") << QByteArray(text).replace("==\n", "\n") << false;
+}
+
+void tst_updater::signatureTextHasOneForm()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    const auto parsed = SignedFile::parse(text);
+    QCOMPARE(parsed.has_value(), accepted);
+    if (parsed) {
+        QCOMPARE(parsed->fileName, QStringLiteral("Orvane"));
+        QCOMPARE(parsed->version, qint64(7));
+        QVERIFY(m_publisher->publicKey().verifies(*parsed));
+        QVERIFY(!m_stranger->publicKey().verifies(*parsed));
+    }
+}
+
+void tst_updater::firstRunFetchesNextRunPutsInPlace()
+{
+    Installation& site = install();
+    const QByteArray newOrvane = site.standIn("2");
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.publish(QStringLiteral("Report.xlsx"), "report 1", 1);
+    site.publish(QStringLiteral("Orvane"), newOrvane, 2);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    site.addRemote(QStringLiteral("Report.xlsx"), 1);
+    site.addRemote(QStringLiteral("Orvane"), 2);
+    const auto before = site.programFiles();
+
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    QCOMPARE(site.messages, QStringList());
+    QCOMPARE(site.localRows(), (QStringList{"Help.txt=1", "Report.xlsx=1", "Orvane=2"}));
+    QCOMPARE(site.waitingFiles(), (QStringList{"Help.txt", "Orvane", "Report.xlsx"}));
+    QCOMPARE(site.programFiles(), before);
+
+    // Different bytes under the same versions: the next start must not fetch them.
+    site.publish(QStringLiteral("Help.txt"), "help 1, published again", 1);
+    site.publish(QStringLiteral("Orvane"), site.standIn("3"), 2);
+
+    site.run();
+    // The new Orvane is the one that started: it was in place before the start.
+    COMPARE_STARTS(site, (QStringList{"1", "2"}));
+    QCOMPARE(site.programFile(QStringLiteral("Help.txt")), QByteArray("help 1"));
+    QCOMPARE(site.programFile(QStringLiteral("Report.xlsx")), QByteArray("report 1"));
+    QCOMPARE(site.programFile(QStringLiteral("Orvane")), newOrvane);
+    QCOMPARE(site.waitingFiles(), QStringList());
+    QCOMPARE(site.localRows(), (QStringList{"Help.txt=1", "Report.xlsx=1", "Orvane=2"}));
+    QVERIFY(QFileInfo(site.program() + QStringLiteral("ApplicationRunningFile.txt")).isFile());
+}
+
+void tst_updater::onlyNewerVersionsAreFetched_data()
+{
+    // The remote version at each successive start, and whether that start fetches the file.
+    QTest::addColumn<QList<int>>("versions");
+    QTest::addColumn<QList<bool>>("fetched");
+    QTest::addColumn<QString>("localRow");
+    QTest::newRow("version 0 for a new file") << QList<int>{0} << QList<bool>{false} << "Notes.txt=0";
+    QTest::newRow("same version") << QList<int>{2, 2} << QList<bool>{true, false} << "Notes.txt=2";
+    QTest::newRow("lower version") << QList<int>{2, 1} << QList<bool>{true, false} << "Notes.txt=2";
+    QTest::newRow("higher version") << QList<int>{1, 2} << QList<bool>{true, true} << "Notes.txt=2";
+}
+
+void tst_updater::onlyNewerVersionsAreFetched()
+{
+    QFETCH(QList<int>, versions);
+    QFETCH(QList<bool>, fetched);
+    QFETCH(QString, localRow);
+    Installation& site = install();
+    site.addRemote(QStringLiteral("Notes.txt"), versions[0]);
+    QStringList starts;
+    for (int i = 0; i < versions.size(); ++i) {
+        const QByteArray content = "notes, start " + QByteArray::number(i);
+        site.publish(QStringLiteral("Notes.txt"), content, versions[i]);
+        site.setRemoteVersions(versions[i]);
+        site.run();
+        starts << QStringLiteral("1");
+        COMPARE_STARTS(site, starts);
+        QCOMPARE(site.waitingFiles(), fetched[i] ? QStringList{"Notes.txt"} : QStringList());
+        if (fetched[i])
+            QCOMPARE(readFile(site.downloadFolder() + QStringLiteral("/Notes.txt")), content);
+    }
+    QCOMPARE(site.localRows(), QStringList{localRow});
+}
+
+void tst_updater::namesDifferingInCaseAreDifferentFiles()
+{
+    Installation& site = install();
+    site.publish(QStringLiteral("readme.txt"), "lower", 1);
+    site.publish(QStringLiteral("README.txt"), "upper", 1);
+    site.addRemote(QStringLiteral("readme.txt"), 1);
+    site.addRemote(QStringLiteral("README.txt"), 1);
+
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    QCOMPARE(site.localRows(), (QStringList{"readme.txt=1", "README.txt=1"}));
+    QCOMPARE(readFile(site.downloadFolder() + QStringLiteral("/readme.txt")), QByteArray("lower"));
+    QCOMPARE(readFile(site.downloadFolder() + QStringLiteral("/README.txt")), QByteArray("upper"));
+}
+
+void tst_updater::emptyRemoteListChangesNothing()
+{
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+
+    site.clearRemote();
+    site.publish(QStringLiteral("Help.txt"), "help 2", 2);
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    QCOMPARE(site.localRows(), QStringList{"Help.txt=1"});
+    QCOMPARE(site.waitingFiles(), QStringList());
+    QCOMPARE(site.programFile(QStringLiteral("Help.txt")), QByteArray("help 1"));
+}
+
+void tst_updater::refusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Tamper>("tamper");
+    const QString tool = QStringLiteral("Tool.bin");
+    QTest::newRow("a flipped byte") << tool << Tamper::FlipByte;
+    QTest::newRow("a truncated file") << tool << Tamper::Truncate;
+    QTest::newRow("a longer file") << tool << Tamper::Lengthen;
+    QTest::newRow("signed by another key") << tool << Tamper::StrangerKey;
+    QTest::newRow("another file's signature") << tool << Tamper::OtherFilesSignature;
+    QTest::newRow("signed for an older version") << tool << Tamper::OlderVersion;
+    QTest::newRow("no signature") << tool << Tamper::NoSignature;
+    for (const char* name : {"../x", "..\\x", "/abs", "C:\\x", "NUL", ".hidden"})
+        QTest::newRow(name) << QString::fromLatin1(name) << Tamper::None;
+}
+
+void tst_updater::refusals()
+{
+    QFETCH(QString, name);
+    QFETCH(Tamper, tamper);
+    Installation& site = install();
+    const QByteArray content = "the tool, version 2";
+    const QString served = site.online() + name;
+    site.addRemote(name, 2);
+    // Published properly wherever the name can be served, so only the check stands in the way.
+    if (!QDir::isAbsolutePath(name))
+        site.publish(name, content, 2);
+    switch (tamper) {
+    case Tamper::None:
+        break;
+    case Tamper::FlipByte: {
+        QByteArray flipped = content;
+        flipped[4] = char(flipped[4] ^ 0x01);
+        writeFile(served, flipped);
+        break;
+    }
+    case Tamper::Truncate:
+        writeFile(served, content.chopped(1));
+        break;
+    case Tamper::Lengthen:
+        writeFile(served, content + '!');
+        break;
+    case Tamper::StrangerKey:
+        site.publishSigned(*m_stranger, name, content, 2);
+        break;
+    case Tamper::OtherFilesSignature:
+        site.publish(QStringLiteral("Other.bin"), content, 2);
+        writeFile(served + QStringLiteral(".sig"), readFile(site.online() + QStringLiteral("Other.bin.sig")));
+        break;
+    case Tamper::OlderVersion:
+        site.publish(name, content, 1);
+        break;
+    case Tamper::NoSignature:
+        QVERIFY(QFile::remove(served + QStringLiteral(".sig")));
+        break;
+    }
+    const auto before = site.programFiles();
+
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    QCOMPARE(site.programFiles(), before);
+    QCOMPARE(site.everythingDownloaded(), QStringList());
+    if (tamper == Tamper::None) {
+        QCOMPARE(site.localRows(), QStringList());
+        return;
+    }
+    QCOMPARE(site.localRows(), QStringList{name + QStringLiteral("=0")});
+
+    // The version was not advanced, so a proper publication is fetched at the next start.
+    site.publish(name, content, 2);
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    QCOMPARE(site.waitingFiles(), QStringList{name});
+    QCOMPARE(site.localRows(), QStringList{name + QStringLiteral("=2")});
+}
+
+void tst_updater::fileThatCannotBeReplacedWaits()
+{
+    Installation& site = install();
+    site.publish(QStringLiteral("Busy.dll"), "busy 1", 1);
+    site.addRemote(QStringLiteral("Busy.dll"), 1);
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+
+    // A folder with something in it stands where the file must go: not even root replaces it.
+    writeFile(site.program() + QStringLiteral("Busy.dll/inside"), "in the way");
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    QCOMPARE(site.waitingFiles(), QStringList{"Busy.dll"});
+    QVERIFY(QFileInfo(site.program() + QStringLiteral("Busy.dll")).isDir());
+
+    QVERIFY(QDir(site.program() + QStringLiteral("Busy.dll")).removeRecursively());
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1", "1"}));
+    QCOMPARE(site.waitingFiles(), QStringList());
+    QCOMPARE(site.programFile(QStringLiteral("Busy.dll")), QByteArray("busy 1"));
+}
+
+void tst_updater::alteredWaitingFileIsNotPutInPlace()
+{
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    const auto before = site.programFiles();
+
+    writeFile(site.downloadFolder() + QStringLiteral("/Help.txt"), "help 1, altered");
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    QCOMPARE(site.programFiles(), before);
+    QCOMPARE(site.waitingFiles(), QStringList());
+}
+
+void tst_updater::programFolderNotWritable()
+{
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    const QByteArray localStore = readFile(site.program() + QStringLiteral("Local.db"));
+    const auto before = site.programFiles();
+
+    // A folder where the running marker must be created: it cannot be, not even by root.
+    const QString marker = site.program() + QStringLiteral("ApplicationRunningFile.txt");
+    QVERIFY(QFile::remove(marker));
+    QVERIFY(QDir().mkpath(marker + QStringLiteral("/inside")));
+    site.publish(QStringLiteral("Help.txt"), "help 2", 2);
+    site.setRemoteVersions(2);
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    QCOMPARE(site.messages, QStringList());
+    QCOMPARE(site.waitingFiles(), QStringList{"Help.txt"});
+    QCOMPARE(readFile(site.downloadFolder() + QStringLiteral("/Help.txt")), QByteArray("help 1"));
+    QCOMPARE(site.programFiles(), before);
+    QCOMPARE(readFile(site.program() + QStringLiteral("Local.db")), localStore);
+}
+
+void tst_updater::failuresAreReported_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");   // null: the key is removed
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("database unreachable") << "Database/Server" << "/nonexistent/mariadb.sock"
+                                          << "";
+    QTest::newRow("no public key") << "Updater/PublisherPublicKey" << QString()
+                                   << "[Updater] PublisherPublicKey";
+    QTest::newRow("public key not a key") << "Updater/PublisherPublicKey" << "c2hvcnQ="
+                                          << "[Updater] PublisherPublicKey";
+    QTest::newRow("no download address") << "Updater/DownloadBaseAddress" << QString()
+                                         << "[Updater] DownloadBaseAddress";
+    QTest::newRow("plain http elsewhere") << "Updater/DownloadBaseAddress"
+                                          << "http://downloads.example.com/online/"
+                                          << "[Updater] DownloadBaseAddress";
+}
+
+void tst_updater::failuresAreReported()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, reported);
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    if (value.isNull())
+        site.removeSetting(key);
+    else
+        site.setSetting(key, value);
+
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    QCOMPARE(site.messages.size(), 1);
+    QVERIFY2(site.messages[0].contains(reported), qPrintable(site.messages[0]));
+    QCOMPARE(site.startsAtMessage, 1);
+    QCOMPARE(site.everythingDownloaded(), QStringList());
+}
+
+void tst_updater::publisherTool()
+{
+    const QTemporaryDir folder;
+    const QString privateKey = folder.filePath(QStringLiteral("publisher.pem"));
+    const QString publicKey = folder.filePath(QStringLiteral("publisher.pub"));
+    const auto publish = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral(ORVANE_PUBLISH), arguments);
+        return tool.waitForFinished() && tool.exitStatus() == QProcess::NormalExit
+            && tool.exitCode() == 0;
+    };
+
+    QVERIFY(publish({QStringLiteral("keygen"), privateKey, publicKey}));
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(privateKey).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0600));
+    const QByteArray privatePem = readFile(privateKey);
+    const QList<QByteArray> publicLines = readFile(publicKey).split('\n');
+    QCOMPARE(publicLines.size(), 2);
+    QCOMPARE(publicLines[1], QByteArray());
+    QVERIFY(!publish({QStringLiteral("keygen"), privateKey, publicKey}));
+    QCOMPARE(readFile(privateKey), privatePem);
+
+    // What the tool signs, the updater takes.
+    Installation& site = install();
+    site.setSetting(QStringLiteral("Updater/PublisherPublicKey"), QString::fromLatin1(publicLines[0]));
+    writeFile(site.online() + QStringLiteral("Help.txt"), "help from the tool");
+    QVERIFY(publish({QStringLiteral("sign"), privateKey, site.online() + QStringLiteral("Help.txt"),
+                     QStringLiteral("3")}));
+    writeFile(site.online() + QStringLiteral(".hidden"), "not for the updater");
+    QVERIFY(!publish({QStringLiteral("sign"), privateKey, site.online() + QStringLiteral(".hidden"),
+                      QStringLiteral("1")}));
+    QVERIFY(!QFile::exists(site.online() + QStringLiteral(".hidden.sig")));
+    site.addRemote(QStringLiteral("Help.txt"), 3);
+
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    QCOMPARE(site.localRows(), QStringList{"Help.txt=3"});
+    QCOMPARE(readFile(site.downloadFolder() + QStringLiteral("/Help.txt")),
+             QByteArray("help from the tool"));
+}
+
+QTEST_GUILESS_MAIN(tst_updater)
+#include "tst_updater.moc"

@@ -1,0 +1,19 @@
+// Updater: what the user starts. Puts the last run's downloads in place, starts Orvane, and
+// fetches newer program files for the next start.
+
+#include "Updater.h"
+#include "shared/AppTitle.h"
+#include "shared/MainDir.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppTitle);
+    Updater updater(MainDir(true), Settings::fromProgramFolder(), startProgram,
+                    [](const QString& text) { QMessageBox::critical(nullptr, AppTitle, text); });
+    updater.run();
+    return 0;
+}
