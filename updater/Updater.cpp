@@ -55,6 +55,7 @@ void Updater::run()
     if (!createRunningMarker()) {
         // Without a writable program folder nothing can be put in place or fetched.
         startOrvane();
+        return;
     }
     try {
         const PublisherKey key = publisherKey();

@@ -84,9 +84,14 @@ qint64 Field::asInteger() const
         return v.toLongLong();
     if (info().kind == FieldKind::Decimal)
         return moneyOf(v).units() / Money::Scale;
+    if (v.typeId() == QMetaType::Double)
+        return qint64(v.toDouble());
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
-    return ok ? n : 0;
+    if (!ok)
+        throw DbError(QStringLiteral("'%1' is not a valid integer value for field '%2'.")
+                          .arg(v.toString(), info().name));
+    return n;
 }
 
 QString Field::asString() const

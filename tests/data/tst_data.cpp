@@ -281,6 +281,17 @@ private slots:
             QVERIFY(e.message().contains("no such field"));
         }
 
+        Query text(*c);
+        text.sql() << "SELECT '42' AS digits, 'abc' AS letters";
+        text.open();
+        QCOMPARE(text["digits"].asInteger(), 42);
+        try {
+            text["letters"].asInteger();
+            QFAIL("text that is no number must not read as an integer");
+        } catch (const db::DbError& e) {
+            QVERIFY(e.message().contains("letters"));
+        }
+
         settings.userName = "nobody";
         settings.password = "Sup3r-Secret-Pw";
         try {
