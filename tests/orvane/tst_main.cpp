@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -135,6 +136,36 @@ private slots:
         QCOMPARE(w.x(), 200);   // applied before the bad value
         QCOMPARE(w.windowTitle(), QStringLiteral("Tarvenholt"));
         QCOMPARE(TB.OpeningBalance, 10);
+    }
+
+    void unreachableDatabaseStopsTheStart()
+    {
+        QTemporaryDir folder;
+        db::ServerSettings nowhere = testsupport::serverSettings("orvane");
+        nowhere.server = folder.filePath("no-server.sock");
+        const Settings settings(testsupport::writeSettingsFile(folder.path(), nowhere));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, TfrmMain window(settings));
+    }
+
+    void errorEscapingAHandlerIsShownAndTheProgramGoesOn()
+    {
+        MainWindowFixture f;
+        const int user = sample::addUser(*f.db, "annie", "annie@example.com", "Secret#1");
+        sample::grantAdmin(*f.db, sample::addCompany(*f.db, "Alpha Ltd"), user);
+        TfrmMain& w = f.openWindow();
+        f.loginAs(user);
+        db::Query name(*f.db);
+        name.sql() << "SELECT DATABASE() AS name";
+        name.open();
+        f.db->executeDirect("RENAME TABLE companies TO companies_gone");
+        f.messages.expect(QStringLiteral("Table '%1.companies' doesn't exist").arg(name["name"].asString()));
+        emit w.cbCompany->activated(0);
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(w.cbCompany->currentText(), QStringLiteral("Alpha Ltd"));   // the list keeps what it held
+
+        f.db->executeDirect("RENAME TABLE companies_gone TO companies");
+        emit w.cbCompany->activated(0);
+        QCOMPARE(w.cbCompany->currentText(), QStringLiteral("Alpha Ltd"));
     }
 
     // ---- login and logout ----------------------------------------------------------------
