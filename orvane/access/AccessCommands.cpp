@@ -1,7 +1,27 @@
-// User registration and the access register on the main window. Not part of the program yet:
-// the commands do nothing.
+// The two commands of the main window that open user registration and the access register.
 
+#include "Access.h"
+#include "CreateUser.h"
 #include "orvane/main/Main.h"
+#include "shared/gui/ExecModal.h"
 
-void TfrmMain::acCreateUserExecute() {}
-void TfrmMain::acAccessExecute() {}
+#include <QComboBox>
+
+void TfrmMain::acCreateUserExecute()
+{
+    // Registering logs nobody in and changes no company, so nothing is refreshed.
+    TfrmCreateUser frmCreateUser(this);
+    ExecModal(frmCreateUser);
+}
+
+void TfrmMain::acAccessExecute()
+{
+    if (!TestSetupAccess())
+        return;
+    {
+        TfrmAccess frmAccess(this);
+        frmAccess.setWindowTitle(QStringLiteral("Access - ") + cbCompany->currentText());
+        ExecModal(frmAccess);
+    }
+    RefreshFilters();
+}
