@@ -63,8 +63,9 @@ bool DownloadFolder::stillAsSigned(const QString& fileName, const PublisherKey& 
         && digestOfFile(waiting(fileName)) == signedFile->digest;
 }
 
-void DownloadFolder::putInPlace(const PublisherKey& key) const
+QStringList DownloadFolder::putInPlace(const PublisherKey& key) const
 {
+    QStringList discarded;
     const QStringList entries =
         QDir(m_folder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
     for (const QString& fileName : entries) {
@@ -73,6 +74,7 @@ void DownloadFolder::putInPlace(const PublisherKey& key) const
         if (!stillAsSigned(fileName, key)) {
             QFile::remove(waiting(fileName));
             QFile::remove(keptSignature(fileName));
+            discarded << fileName;
             continue;
         }
         const QString target = QDir(m_programFolder).filePath(fileName);
@@ -82,6 +84,7 @@ void DownloadFolder::putInPlace(const PublisherKey& key) const
         if (replaceFile(waiting(fileName), target))
             QFile::remove(keptSignature(fileName));
     }
+    return discarded;
 }
 
 bool DownloadFolder::fetch(const QString& baseAddress, const QString& fileName, qint64 version,

@@ -17,9 +17,9 @@ public:
     bool create() const;
 
     // Replaces each program file by its waiting download when the download still matches its
-    // kept signature; one that no longer matches is deleted. A file that cannot be replaced
-    // (in use) waits for a later start.
-    void putInPlace(const PublisherKey& key) const;
+    // kept signature; one that no longer matches is deleted, and its name is returned so that
+    // it can be fetched again. A file that cannot be replaced (in use) waits for a later start.
+    QStringList putInPlace(const PublisherKey& key) const;
 
     // Fetches "<baseAddress><fileName>.sig", then the file itself, and keeps the file waiting
     // only when the signature is the publisher's, names this file and version, and matches

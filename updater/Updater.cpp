@@ -60,11 +60,12 @@ void Updater::run()
     try {
         const PublisherKey key = publisherKey();
         m_downloads.create();
-        m_downloads.putInPlace(key);
+        const QStringList discarded = m_downloads.putInPlace(key);
         startOrvane();
         const QString baseAddress = downloadBaseAddress();
         connectDatabases();
         openLists();
+        forgetVersions(discarded);
         fetchNewerFiles(key, baseAddress);
     } catch (const SettingsError& e) {
         startOrvane();
@@ -122,6 +123,15 @@ void Updater::openLists()
     qrLocalFileList.emplace(*fdcLocal);
     qrLocalFileList->sql() << QStringLiteral("SELECT * FROM `file list`") << QStringLiteral("ORDER BY id");
     qrLocalFileList->open();
+}
+
+// A waiting file that was altered after its download was thrown away: its recorded version
+// goes back to 0, so this run fetches it again.
+void Updater::forgetVersions(const QStringList& fileNames)
+{
+    for (const QString& fileName : fileNames)
+        if (qrLocalFileList->locate(QStringLiteral("file name"), {fileName}))
+            recordVersion(0);
 }
 
 void Updater::fetchNewerFiles(const PublisherKey& key, const QString& baseAddress)

@@ -33,6 +33,7 @@ private:
     void startOrvane();
     void connectDatabases();
     void openLists();
+    void forgetVersions(const QStringList& fileNames);
     void fetchNewerFiles(const PublisherKey& key, const QString& baseAddress);
     void recordVersion(qint64 version);
 

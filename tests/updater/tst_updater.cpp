@@ -598,7 +598,12 @@ void tst_updater::alteredWaitingFileIsNotPutInPlace()
     site.run();
     COMPARE_STARTS(site, (QStringList{"1", "1"}));
     QCOMPARE(site.programFiles(), before);
-    QCOMPARE(site.waitingFiles(), QStringList());
+    // Thrown away and fetched again from the publisher in the same run.
+    QCOMPARE(site.waitingFiles(), QStringList{"Help.txt"});
+    QCOMPARE(site.localRows(), QStringList{"Help.txt=1"});
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1", "1"}));
+    QCOMPARE(site.programFile(QStringLiteral("Help.txt")), QByteArray("help 1"));
 }
 
 void tst_updater::programFolderNotWritable()
