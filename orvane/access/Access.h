@@ -37,8 +37,6 @@ public:
     void Load(bool OnCreateForm);
     void btnAddUserClick();
     void btnChangeUserAccessClick();
-    void lblHelpClick();
-    void lblBibleVerseLinkClick();
 
     // Every way of closing the register ends here, so the grid's widths are always saved.
     void done(int result) override;

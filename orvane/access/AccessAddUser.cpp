@@ -1,15 +1,15 @@
 #include "AccessAddUser.h"
 
 #include "Access.h"
-#include "DialogControls.h"
+#include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
-#include "platform/ui/DataSource.h"
+#include "platform/ui/LabeledEdit.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QGroupBox>
-#include <QTableView>
 
 TfrmAccessAddUser::TfrmAccessAddUser(TfrmAccess& access) : QDialog(&access), m_access(access)
 {
@@ -20,9 +20,9 @@ TfrmAccessAddUser::TfrmAccessAddUser(TfrmAccess& access) : QDialog(&access), m_a
     gbLoginDetails = new QGroupBox(QStringLiteral("User details"), this);
     gbLoginDetails->setObjectName(QStringLiteral("gbLoginDetails"));
     gbLoginDetails->setGeometry(8, 8, 217, 65);
-    edtUsername = placedEdit(gbLoginDetails, "edtUsername", QStringLiteral("Username / Email"), 8, 32, 201);
+    edtUsername = AddLabeledEdit(gbLoginDetails, "edtUsername", QStringLiteral("Username / Email"), 8, 32, 201);
 
-    btnOk = placedButton(this, "btnOk", QStringLiteral("OK"), {136, 79, 81, 25}, &TfrmAccessAddUser::btnOkClick);
+    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {136, 79, 81, 25}, &TfrmAccessAddUser::btnOkClick);
 
     IniForm(this, true);
 }
@@ -70,7 +70,6 @@ void TfrmAccessAddUser::btnOkClick()
     work.post();
 
     m_access.Load(false);
-    frmMain->qrAccess.locate(QStringLiteral("company id;wp_user id"), {companyId, userId});
-    m_access.dsAccess->showCurrentRecord();
+    LocateInList(*m_access.dsAccess, QStringLiteral("company id;wp_user id"), {companyId, userId});
     accept();
 }

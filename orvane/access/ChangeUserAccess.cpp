@@ -1,10 +1,10 @@
 #include "ChangeUserAccess.h"
 
 #include "Access.h"
-#include "DialogControls.h"
 #include "orvane/main/Main.h"
 #include "platform/ui/Tag.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,8 +71,7 @@ TfrmChangeUserAccess::TfrmChangeUserAccess(TfrmAccess& access) : QDialog(&access
     std::tie(lblJournalEntries, cbJournalEntries) =
         levels("lblJournalEntries", QStringLiteral("Journal entries"), "cbJournalEntries", 72);
 
-    Button1 = placedButton(this, "Button1", QStringLiteral("OK"), {110, 239, 75, 25},
-                           &TfrmChangeUserAccess::Button1Click);
+    Button1 = AddButton(this, "Button1", QStringLiteral("OK"), {110, 239, 75, 25}, &TfrmChangeUserAccess::Button1Click);
 
     FormCreate();
 }

@@ -1,11 +1,12 @@
 #include "CreateUser.h"
 
-#include "DialogControls.h"
 #include "orvane/main/Main.h"
+#include "platform/ui/LabeledEdit.h"
 #include "shared/Digest.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -44,13 +45,12 @@ TfrmCreateUser::TfrmCreateUser(QWidget* parent) : QDialog(parent)
     gbLoginDetails = new QGroupBox(QStringLiteral("User details"), this);
     gbLoginDetails->setObjectName(QStringLiteral("gbLoginDetails"));
     gbLoginDetails->setGeometry(8, 8, 250, 145);
-    edtUsername = placedEdit(gbLoginDetails, "edtUsername",
-                             QStringLiteral("Username (only lowercase letters and numbers)"), 8, 32, 233);
-    edtEmail = placedEdit(gbLoginDetails, "edtEmail", QStringLiteral("Email"), 8, 72, 233);
-    edtPassword = placedEdit(gbLoginDetails, "edtPassword", QStringLiteral("Password"), 8, 115, 233);
-    showAsStars(edtPassword);
+    edtUsername = AddLabeledEdit(gbLoginDetails, "edtUsername",
+                                 QStringLiteral("Username (only lowercase letters and numbers)"), 8, 32, 233);
+    edtEmail = AddLabeledEdit(gbLoginDetails, "edtEmail", QStringLiteral("Email"), 8, 72, 233);
+    edtPassword = AddPasswordEdit(gbLoginDetails, "edtPassword", QStringLiteral("Password"), 8, 115, 233);
 
-    btnOk = placedButton(this, "btnOk", QStringLiteral("OK"), {168, 161, 81, 25}, &TfrmCreateUser::btnOkClick);
+    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {168, 161, 81, 25}, &TfrmCreateUser::btnOkClick);
 
     IniForm(this, true);
 }

@@ -7,12 +7,10 @@
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/ExecModal.h"
 #include "shared/gui/Layout.h"
-#include "shared/gui/RunHandler.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QAction>
 #include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QTabWidget>
 
 TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
@@ -24,23 +22,10 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     gbLoginDetails = new QGroupBox(QStringLiteral("Login details"), this);
     gbLoginDetails->setObjectName(QStringLiteral("gbLoginDetails"));
     gbLoginDetails->setGeometry(8, 8, 217, 113);
-    auto edit = [this](const char* name, const QString& caption, int y) {
-        auto* e = new LabeledEdit(caption, gbLoginDetails);
-        e->setObjectName(QString::fromLatin1(name));
-        e->label()->setParent(gbLoginDetails);
-        e->label()->move(8, y - 16);
-        e->setGeometry(8, y, 201, e->sizeHint().height());
-        return e;
-    };
-    edtUsername = edit("edtUsername", QStringLiteral("Username / Email"), 32);
-    edtPassword = edit("edtPassword", QStringLiteral("Password"), 80);
-    edtPassword->setEchoMode(QLineEdit::Password);
+    edtUsername = AddLabeledEdit(gbLoginDetails, "edtUsername", QStringLiteral("Username / Email"), 8, 32, 201);
+    edtPassword = AddPasswordEdit(gbLoginDetails, "edtPassword", QStringLiteral("Password"), 8, 80, 201);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(136, 127, 81, 25);
-    btnOk->setAutoDefault(false);
-    connect(btnOk, &QPushButton::clicked, this, [this] { RunHandler([this] { btnOkClick(); }); });
+    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {136, 127, 81, 25}, &TfrmLogin::btnOkClick);
 
     IniForm(this, true);
 }

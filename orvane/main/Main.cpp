@@ -1,12 +1,13 @@
 #include "Main.h"
 
+#include "ListWindow.h"
+
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StringGrid.h"
 #include "shared/AppTitle.h"
 #include "shared/Dates.h"
 #include "shared/gui/Boodskap.h"
-#include "shared/gui/Browse.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/RunHandler.h"
 
@@ -314,7 +315,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::lblWelcomeClick()
 {
-    Browse(m_settings.helpSiteBaseAddress() + QStringLiteral("/blog/welcome-to-orvane-accounting"));
+    BrowseHelp(QStringLiteral("/blog/welcome-to-orvane-accounting"));
 }
 
 void TfrmMain::acExitExecute()

@@ -1,14 +1,14 @@
 #include "Companies.h"
 
 #include "Company.h"
-#include "RegisterWindow.h"
+#include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
-#include "platform/ui/ClickLabel.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/LabeledEdit.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/ExecModal.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -22,23 +22,19 @@ TfrmCompanies::TfrmCompanies(QWidget* parent) : QDialog(parent), qrCompanies(*fr
     setWindowTitle(QStringLiteral("Setup -> Companies"));
     resize(634, 393);
 
-    btnNewCompany = AddButton(this, "btnNewCompany", QStringLiteral("New Company"), {8, 8, 166, 25});
-    btnEditCompany = AddButton(this, "btnEditCompany", QStringLiteral("Edit Company"), {8, 39, 166, 25});
+    btnNewCompany = AddButton(this, "btnNewCompany", QStringLiteral("New Company"), {8, 8, 166, 25},
+                              &TfrmCompanies::btnNewCompanyClick);
+    btnEditCompany = AddButton(this, "btnEditCompany", QStringLiteral("Edit Company"), {8, 39, 166, 25},
+                               &TfrmCompanies::btnEditCompanyClick);
     dsCompanies = new DataSource(frmMain->qrCompanies,
                                  {{QStringLiteral("company name"), QStringLiteral("Company Name"), 381, {}}}, this);
     dsCompanies->setObjectName(QStringLiteral("dsCompanies"));
     dbgCompanies = AddListGrid(this, "dbgCompanies", {181, 24, 445, 361}, dsCompanies);
     lblNowCompaniesExist = AddEmptyListLabel(this, "lblNowCompaniesExist", QStringLiteral("~ No companies exist ~"));
-    lblHelp = AddHelpLink(this, 605);
-    const VerseBox verse = AddVerseBox(this, {8, 248, 166, 137}, Verse1Chronicles4v10);
-    gbBibleVerse = verse.gbBibleVerse;
-    lblBibleVerseLink = verse.lblBibleVerseLink;
-    lblVerse = verse.lblVerse;
-
-    OnEvent(btnNewCompany, &QPushButton::clicked, this, [this] { btnNewCompanyClick(); });
-    OnEvent(btnEditCompany, &QPushButton::clicked, this, [this] { btnEditCompanyClick(); });
     OnEvent(dbgCompanies, &QTableView::doubleClicked, this, [this] { btnEditCompanyClick(); });
-    OnEvent(lblHelp, &ClickLabel::clicked, this, [] { BrowseHelp(QStringLiteral("/blog/companies")); });
+    lblHelp = AddHelpLink(this, 605, QStringLiteral("/blog/companies"));
+    std::tie(gbBibleVerse, lblBibleVerseLink, lblVerse) =
+        AddVerseBox(this, {8, 248, 166, 137}, {155, 91}, Verse1Chronicles4v10);
 
     IniForm(this, true);
     Load(true);

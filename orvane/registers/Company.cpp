@@ -1,13 +1,14 @@
 #include "Company.h"
 
 #include "Companies.h"
-#include "RegisterWindow.h"
+#include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/LabeledEdit.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -23,8 +24,7 @@ TfrmCompany::TfrmCompany(QWidget* parent) : QDialog(parent)
     gbCompanyDetails->setObjectName(QStringLiteral("gbCompanyDetails"));
     gbCompanyDetails->setGeometry(8, 8, 217, 65);
     edtCompanyName = AddLabeledEdit(gbCompanyDetails, "edtCompanyName", QStringLiteral("Company Name"), 8, 32, 201);
-    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {136, 79, 81, 25});
-    OnEvent(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {136, 79, 81, 25}, &TfrmCompany::btnOkClick);
 
     IniForm(this, true);
 }
@@ -83,6 +83,6 @@ void TfrmCompany::btnOkClick()
     }
 
     frmCompanies->Load(false);
-    LocateInList(*frmCompanies->dsCompanies, QStringLiteral("id"), CurrentId(work));
+    LocateInList(*frmCompanies->dsCompanies, QStringLiteral("id"), {CurrentId(work)});
     accept();
 }

@@ -1,7 +1,7 @@
 #include "CostCentre.h"
 
 #include "CostCentres.h"
-#include "RegisterWindow.h"
+#include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
@@ -10,6 +10,7 @@
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -33,8 +34,7 @@ TfrmCostCentre::TfrmCostCentre(QWidget* parent) : QDialog(parent)
     setTag(edtCostCentreNumber, 1);   // keeps its own length limit through the window set-up
     edtCostCentreDescription = AddLabeledEdit(gbCostCentreDetails, "edtCostCentreDescription",
                                               QStringLiteral("Cost Centre Description"), 8, 78, 201);
-    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {136, 120, 81, 25});
-    OnEvent(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {136, 120, 81, 25}, &TfrmCostCentre::btnOkClick);
 
     IniForm(this, true);
 }
@@ -83,6 +83,6 @@ void TfrmCostCentre::btnOkClick()
     work.post();
 
     frmCostCentres->Load(false);
-    LocateInList(*frmCostCentres->dsCostCentres, QStringLiteral("cost centre number"), edtCostCentreNumber->text());
+    LocateInList(*frmCostCentres->dsCostCentres, QStringLiteral("cost centre number"), {edtCostCentreNumber->text()});
     accept();
 }

@@ -1,15 +1,15 @@
 #include "CostCentres.h"
 
 #include "CostCentre.h"
-#include "RegisterWindow.h"
+#include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
-#include "platform/ui/ClickLabel.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/LabeledEdit.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/ExecModal.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -23,8 +23,10 @@ TfrmCostCentres::TfrmCostCentres(QWidget* parent) : QDialog(parent), qrCostCentr
     setObjectName(QStringLiteral("frmCostCentres"));
     resize(633, 393);
 
-    btnNewCostCentre = AddButton(this, "btnNewCostCentre", QStringLiteral("New Cost Centre"), {8, 8, 166, 25});
-    btnEditCostCentre = AddButton(this, "btnEditCostCentre", QStringLiteral("Edit Cost Centre"), {8, 39, 166, 25});
+    btnNewCostCentre = AddButton(this, "btnNewCostCentre", QStringLiteral("New Cost Centre"), {8, 8, 166, 25},
+                                 &TfrmCostCentres::btnNewCostCentreClick);
+    btnEditCostCentre = AddButton(this, "btnEditCostCentre", QStringLiteral("Edit Cost Centre"), {8, 39, 166, 25},
+                                  &TfrmCostCentres::btnEditCostCentreClick);
     dsCostCentres = new DataSource(frmMain->qrCostCentres,
                                    {{QStringLiteral("cost centre number"), QStringLiteral("Cost Centre Number"), 105, {}},
                                     {QStringLiteral("cost centre description"), QStringLiteral("Cost Centre Description"), 270, {}}},
@@ -33,16 +35,10 @@ TfrmCostCentres::TfrmCostCentres(QWidget* parent) : QDialog(parent), qrCostCentr
     dbgCostCentres = AddListGrid(this, "dbgCostCentres", {180, 24, 445, 361}, dsCostCentres);
     lblNoCostCentresExistForCompany = AddEmptyListLabel(this, "lblNoCostCentresExistForCompany",
                                                         QStringLiteral("~ No cost centres exist for company ~"));
-    lblHelp = AddHelpLink(this, 605);
-    const VerseBox verse = AddVerseBox(this, {8, 280, 166, 105}, VerseLuke14v28);
-    gbBibleVerse = verse.gbBibleVerse;
-    lblBibleVerseLink = verse.lblBibleVerseLink;
-    lblVerse = verse.lblVerse;
-
-    OnEvent(btnNewCostCentre, &QPushButton::clicked, this, [this] { btnNewCostCentreClick(); });
-    OnEvent(btnEditCostCentre, &QPushButton::clicked, this, [this] { btnEditCostCentreClick(); });
     OnEvent(dbgCostCentres, &QTableView::doubleClicked, this, [this] { btnEditCostCentreClick(); });
-    OnEvent(lblHelp, &ClickLabel::clicked, this, [] { BrowseHelp(QStringLiteral("/blog/cost-centres/")); });
+    lblHelp = AddHelpLink(this, 605, QStringLiteral("/blog/cost-centres/"));
+    std::tie(gbBibleVerse, lblBibleVerseLink, lblVerse) =
+        AddVerseBox(this, {8, 280, 166, 105}, {155, 59}, VerseLuke14v28);
 
     IniForm(this, true);
     Load(true);

@@ -1,7 +1,7 @@
 #include "FinancialYear.h"
 
 #include "FinancialYears.h"
-#include "RegisterWindow.h"
+#include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/LabeledEdit.h"
@@ -11,6 +11,7 @@
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/ExecModal.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,7 +47,8 @@ TfrmFinancialYear::TfrmFinancialYear(QWidget* parent)
     dtpStartDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpStartDate->setCalendarPopup(true);
     dtpStartDate->setGeometry(8, 32, 186, dtpStartDate->sizeHint().height());
-    btnCalculate = AddButton(GroupBox1, "btnCalculate", QStringLiteral("Calculate"), {200, 31, 75, 25});
+    btnCalculate = AddButton(GroupBox1, "btnCalculate", QStringLiteral("Calculate"), {200, 31, 75, 25}, this,
+                             &TfrmFinancialYear::btnCalculateClick);
 
     gbFinancialPeriods = new QGroupBox(QStringLiteral("Financial Periods"), this);
     gbFinancialPeriods->setObjectName(QStringLiteral("gbFinancialPeriods"));
@@ -62,9 +64,7 @@ TfrmFinancialYear::TfrmFinancialYear(QWidget* parent)
     sg->setEditTriggers(QAbstractItemView::AllEditTriggers);
     sg->setSelectionMode(QAbstractItemView::ContiguousSelection);
 
-    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {526, 463, 75, 25});
-    OnEvent(btnCalculate, &QPushButton::clicked, this, [this] { btnCalculateClick(); });
-    OnEvent(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {526, 463, 75, 25}, &TfrmFinancialYear::btnOkClick);
 
     IniForm(this, true);
     const QStringList titles = {QStringLiteral("Period Number"), QStringLiteral("Start Date"),
@@ -174,7 +174,7 @@ void TfrmFinancialYear::btnOkClick()
     if (frmFinancialYears) {
         frmFinancialYears->Load(false);
         LocateInList(*frmFinancialYears->dsFinancialYears, QStringLiteral("financial year description"),
-                     edtFinancialYearDescription->text());
+                     {edtFinancialYearDescription->text()});
     }
     accept();
 }

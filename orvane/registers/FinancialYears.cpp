@@ -1,15 +1,15 @@
 #include "FinancialYears.h"
 
 #include "FinancialYear.h"
-#include "RegisterWindow.h"
+#include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
-#include "platform/ui/ClickLabel.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
 #include "shared/Dates.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/ExecModal.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -24,8 +24,10 @@ TfrmFinancialYears::TfrmFinancialYears(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Setup -> Financial Years"));
     resize(713, 394);
 
-    btnNewFinancialYear = AddButton(this, "btnNewFinancialYear", QStringLiteral("New Financial Year"), {8, 8, 166, 25});
-    btnEditFinancialYear = AddButton(this, "btnEditFinancialYear", QStringLiteral("Edit Financial Year"), {8, 39, 166, 25});
+    btnNewFinancialYear = AddButton(this, "btnNewFinancialYear", QStringLiteral("New Financial Year"), {8, 8, 166, 25},
+                                    &TfrmFinancialYears::btnNewFinancialYearClick);
+    btnEditFinancialYear = AddButton(this, "btnEditFinancialYear", QStringLiteral("Edit Financial Year"),
+                                     {8, 39, 166, 25}, &TfrmFinancialYears::btnEditFinancialYearClick);
     const auto dateText = [](const QVariant& v) { return v.isNull() ? QString() : DateToMyString(v.toDate()); };
     dsFinancialYears = new DataSource(
         frmMain->qrFinancialYears,
@@ -37,16 +39,10 @@ TfrmFinancialYears::TfrmFinancialYears(QWidget* parent) : QDialog(parent)
     dbgFinancialYears = AddListGrid(this, "dbgFinancialYears", {181, 24, 524, 361}, dsFinancialYears);
     lblNoFinancialYearsExist = AddEmptyListLabel(this, "lblNoFinancialYearsExist",
                                                  QStringLiteral("~ No financial years exist ~"));
-    lblHelp = AddHelpLink(this, 684);
-    const VerseBox verse = AddVerseBox(this, {8, 265, 166, 121}, VersePsalm90v10);
-    gbBibleVerse = verse.gbBibleVerse;
-    lblBibleVerseLink = verse.lblBibleVerseLink;
-    lblVerse = verse.lblVerse;
-
-    OnEvent(btnNewFinancialYear, &QPushButton::clicked, this, [this] { btnNewFinancialYearClick(); });
-    OnEvent(btnEditFinancialYear, &QPushButton::clicked, this, [this] { btnEditFinancialYearClick(); });
     OnEvent(dbgFinancialYears, &QTableView::doubleClicked, this, [this] { btnEditFinancialYearClick(); });
-    OnEvent(lblHelp, &ClickLabel::clicked, this, [] { BrowseHelp(QStringLiteral("/blog/financial-years")); });
+    lblHelp = AddHelpLink(this, 684, QStringLiteral("/blog/financial-years"));
+    std::tie(gbBibleVerse, lblBibleVerseLink, lblVerse) =
+        AddVerseBox(this, {8, 265, 166, 121}, {155, 75}, VersePsalm90v10);
 
     IniForm(this, true);
     Load(true);

@@ -225,17 +225,20 @@ private slots:
         TfrmMain& w = f.openWindow();
         QString focus;
         bool stillOpen = false;
+        bool hidden = false;
         f.messages.expect(message);
         f.dialogs.expect([&](QDialog& dialog) {
             auto& login = dynamic_cast<TfrmLogin&>(dialog);
             login.edtUsername->setText(name);
             login.edtPassword->setText(password);
+            hidden = login.edtPassword->displayText() == QString(password.size(), u'*');
             QTest::mouseClick(login.btnOk, Qt::LeftButton);
             focus = login.focusWidget() ? login.focusWidget()->objectName() : QString();
             stillOpen = login.isVisible();
             return login.result();
         });
         w.acLoginExecute();
+        QVERIFY(hidden);
         QVERIFY(f.messages.allConsumed());
         QCOMPARE(focus, focused);
         QVERIFY(stillOpen);
