@@ -14,7 +14,7 @@
 #include <QComboBox>
 #include <QTableView>
 
-TfrmAccess::TfrmAccess(QWidget* parent) : QDialog(parent), qrAccess(*frmMain->fdcMain)
+TfrmAccess::TfrmAccess(QWidget* parent) : TListWindow(parent), qrAccess(*frmMain->fdcMain)
 {
     setObjectName(QStringLiteral("frmAccess"));
     setWindowTitle(QStringLiteral("Setup -> Access"));
@@ -35,9 +35,7 @@ TfrmAccess::TfrmAccess(QWidget* parent) : QDialog(parent), qrAccess(*frmMain->fd
     dsAccess->setObjectName(QStringLiteral("dsAccess"));
     dbgAccess = AddListGrid(this, "dbgAccess", {180, 24, 589, 361}, dsAccess);
     OnEvent(dbgAccess, &QTableView::doubleClicked, this, [this] { btnChangeUserAccessClick(); });
-    lblHelp = AddHelpLink(this, 748, QStringLiteral("/blog/access"));
-    std::tie(gbBibleVerse, lblBibleVerseLink, lblVerse) =
-        AddVerseBox(this, {8, 288, 166, 97}, {154, 52}, VerseJohn14v6);
+    AddLinks(748, QStringLiteral("/blog/access"), {8, 288, 166, 97}, {154, 52}, VerseJohn14v6);
 
     IniForm(this, true);
     Load(true);
@@ -77,13 +75,3 @@ void TfrmAccess::btnChangeUserAccessClick()
     ExecModal(frmChangeUserAccess);
 }
 
-void TfrmAccess::done(int result)
-{
-    RunHandler([this] { FormClose(); });
-    QDialog::done(result);
-}
-
-void TfrmAccess::FormClose()
-{
-    SaveForm(this);
-}

@@ -1,5 +1,8 @@
 #include "ListWindow.h"
 
+#include "shared/gui/Layout.h"
+#include "shared/gui/RunHandler.h"
+
 #include "Main.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/DataSource.h"
@@ -92,4 +95,17 @@ void LocateInList(DataSource& source, const QString& fields, const QVariantList&
 {
     if (source.query().locate(fields, values))
         source.showCurrentRecord();
+}
+
+void TListWindow::done(int result)
+{
+    RunHandler([this] { SaveForm(this); });
+    QDialog::done(result);
+}
+
+void TListWindow::AddLinks(int helpLeft, const QString& helpPath, const QRect& verseBox,
+                           const QSize& verseTextSize, const Verse& verse)
+{
+    lblHelp = AddHelpLink(this, helpLeft, helpPath);
+    std::tie(gbBibleVerse, lblBibleVerseLink, lblVerse) = AddVerseBox(this, verseBox, verseTextSize, verse);
 }

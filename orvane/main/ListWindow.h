@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -41,6 +42,26 @@ std::tuple<QGroupBox*, ClickLabel*, QLabel*> AddVerseBox(QWidget* form, const QR
 
 // The "Help" link at the top right of a list window; it opens `path` of the help site.
 ClickLabel* AddHelpLink(QWidget* form, int left, const QString& path);
+
+// A list window of the setup menu: its own list and buttons, a "Help" link, a Bible verse box,
+// and its grid's layout saved however the window closes (close box, Escape or a button).
+class TListWindow : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+    ClickLabel* lblHelp = nullptr;
+    QGroupBox* gbBibleVerse = nullptr;
+    ClickLabel* lblBibleVerseLink = nullptr;
+    QLabel* lblVerse = nullptr;
+
+    void done(int result) override;
+
+protected:
+    // The help link at `helpLeft` opening `helpPath`, and the verse box at `verseBox`.
+    void AddLinks(int helpLeft, const QString& helpPath, const QRect& verseBox, const QSize& verseTextSize,
+                  const Verse& verse);
+};
 
 // Opens a page of the help site or of the Bible site, at a path of that site.
 void BrowseHelp(const QString& path);

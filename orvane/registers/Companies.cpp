@@ -15,7 +15,7 @@
 
 TfrmCompanies* frmCompanies = nullptr;
 
-TfrmCompanies::TfrmCompanies(QWidget* parent) : QDialog(parent), qrCompanies(*frmMain->fdcMain)
+TfrmCompanies::TfrmCompanies(QWidget* parent) : TListWindow(parent), qrCompanies(*frmMain->fdcMain)
 {
     frmCompanies = this;
     setObjectName(QStringLiteral("frmCompanies"));
@@ -32,9 +32,7 @@ TfrmCompanies::TfrmCompanies(QWidget* parent) : QDialog(parent), qrCompanies(*fr
     dbgCompanies = AddListGrid(this, "dbgCompanies", {181, 24, 445, 361}, dsCompanies);
     lblNowCompaniesExist = AddEmptyListLabel(this, "lblNowCompaniesExist", QStringLiteral("~ No companies exist ~"));
     OnEvent(dbgCompanies, &QTableView::doubleClicked, this, [this] { btnEditCompanyClick(); });
-    lblHelp = AddHelpLink(this, 605, QStringLiteral("/blog/companies"));
-    std::tie(gbBibleVerse, lblBibleVerseLink, lblVerse) =
-        AddVerseBox(this, {8, 248, 166, 137}, {155, 91}, Verse1Chronicles4v10);
+    AddLinks(605, QStringLiteral("/blog/companies"), {8, 248, 166, 137}, {155, 91}, Verse1Chronicles4v10);
 
     IniForm(this, true);
     Load(true);
@@ -44,12 +42,6 @@ TfrmCompanies::~TfrmCompanies()
 {
     if (frmCompanies == this)
         frmCompanies = nullptr;
-}
-
-void TfrmCompanies::done(int result)
-{
-    RunHandler([this] { SaveForm(this); });
-    QDialog::done(result);
 }
 
 void TfrmCompanies::Load(bool OnCreateForm)

@@ -17,7 +17,7 @@
 
 TfrmCostCentres* frmCostCentres = nullptr;
 
-TfrmCostCentres::TfrmCostCentres(QWidget* parent) : QDialog(parent), qrCostCentres(*frmMain->fdcMain)
+TfrmCostCentres::TfrmCostCentres(QWidget* parent) : TListWindow(parent), qrCostCentres(*frmMain->fdcMain)
 {
     frmCostCentres = this;
     setObjectName(QStringLiteral("frmCostCentres"));
@@ -36,9 +36,7 @@ TfrmCostCentres::TfrmCostCentres(QWidget* parent) : QDialog(parent), qrCostCentr
     lblNoCostCentresExistForCompany = AddEmptyListLabel(this, "lblNoCostCentresExistForCompany",
                                                         QStringLiteral("~ No cost centres exist for company ~"));
     OnEvent(dbgCostCentres, &QTableView::doubleClicked, this, [this] { btnEditCostCentreClick(); });
-    lblHelp = AddHelpLink(this, 605, QStringLiteral("/blog/cost-centres/"));
-    std::tie(gbBibleVerse, lblBibleVerseLink, lblVerse) =
-        AddVerseBox(this, {8, 280, 166, 105}, {155, 59}, VerseLuke14v28);
+    AddLinks(605, QStringLiteral("/blog/cost-centres/"), {8, 280, 166, 105}, {155, 59}, VerseLuke14v28);
 
     IniForm(this, true);
     Load(true);
@@ -48,12 +46,6 @@ TfrmCostCentres::~TfrmCostCentres()
 {
     if (frmCostCentres == this)
         frmCostCentres = nullptr;
-}
-
-void TfrmCostCentres::done(int result)
-{
-    RunHandler([this] { SaveForm(this); });
-    QDialog::done(result);
 }
 
 void TfrmCostCentres::Load(bool OnCreateForm)

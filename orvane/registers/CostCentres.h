@@ -1,19 +1,16 @@
 #pragma once
 
+#include "orvane/main/ListWindow.h"
 #include "platform/data/Query.h"
 
-#include <QDialog>
-
-class ClickLabel;
 class DataSource;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableView;
 
 // The cost centres of the company chosen in the filter bar, listed through the main window's
 // cost centre query, with the dialog that creates or changes one.
-class TfrmCostCentres : public QDialog {
+class TfrmCostCentres : public TListWindow {
     Q_OBJECT
 public:
     explicit TfrmCostCentres(QWidget* parent = nullptr);
@@ -27,17 +24,10 @@ public:
     DataSource* dsCostCentres = nullptr;
     QTableView* dbgCostCentres = nullptr;
     QLabel* lblNoCostCentresExistForCompany = nullptr;
-    ClickLabel* lblHelp = nullptr;
-    QGroupBox* gbBibleVerse = nullptr;
-    ClickLabel* lblBibleVerseLink = nullptr;
-    QLabel* lblVerse = nullptr;
 
     void Load(bool OnCreateForm);
     void btnNewCostCentreClick();
     void btnEditCostCentreClick();
-
-    // Every way of closing the window ends here: the grid's layout is saved.
-    void done(int result) override;
 };
 
 extern TfrmCostCentres* frmCostCentres;

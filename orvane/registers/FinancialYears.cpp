@@ -17,7 +17,7 @@
 
 TfrmFinancialYears* frmFinancialYears = nullptr;
 
-TfrmFinancialYears::TfrmFinancialYears(QWidget* parent) : QDialog(parent)
+TfrmFinancialYears::TfrmFinancialYears(QWidget* parent) : TListWindow(parent)
 {
     frmFinancialYears = this;
     setObjectName(QStringLiteral("frmFinancialYears"));
@@ -40,9 +40,7 @@ TfrmFinancialYears::TfrmFinancialYears(QWidget* parent) : QDialog(parent)
     lblNoFinancialYearsExist = AddEmptyListLabel(this, "lblNoFinancialYearsExist",
                                                  QStringLiteral("~ No financial years exist ~"));
     OnEvent(dbgFinancialYears, &QTableView::doubleClicked, this, [this] { btnEditFinancialYearClick(); });
-    lblHelp = AddHelpLink(this, 684, QStringLiteral("/blog/financial-years"));
-    std::tie(gbBibleVerse, lblBibleVerseLink, lblVerse) =
-        AddVerseBox(this, {8, 265, 166, 121}, {155, 75}, VersePsalm90v10);
+    AddLinks(684, QStringLiteral("/blog/financial-years"), {8, 265, 166, 121}, {155, 75}, VersePsalm90v10);
 
     IniForm(this, true);
     Load(true);
@@ -52,12 +50,6 @@ TfrmFinancialYears::~TfrmFinancialYears()
 {
     if (frmFinancialYears == this)
         frmFinancialYears = nullptr;
-}
-
-void TfrmFinancialYears::done(int result)
-{
-    RunHandler([this] { SaveForm(this); });
-    QDialog::done(result);
 }
 
 void TfrmFinancialYears::Load(bool OnCreateForm)
