@@ -31,34 +31,80 @@ Money moneyOf(const QVariant& v)
     }
 }
 
-// Equality as locate needs it: exact, but across the forms one value can arrive in (an integer
-// column against a number typed as text, a decimal column against a Money).
-bool sameValue(const QVariant& stored, const QVariant& wanted, FieldKind kind)
+bool isNullValue(const QVariant& v)
 {
-    const bool storedNull = !stored.isValid() || stored.isNull();
-    const bool wantedNull = !wanted.isValid() || wanted.isNull();
-    if (storedNull || wantedNull)
-        return storedNull == wantedNull;
-    switch (kind) {
-    case FieldKind::Integer: {
-        bool ok = false;
-        const qlonglong w = wanted.toLongLong(&ok);
-        return ok && stored.toLongLong() == w;
-    }
-    case FieldKind::Decimal: {
-        const auto w = wanted.typeId() == qMetaTypeId<Money>()
-                           ? std::optional<Money>(wanted.value<Money>())
-                           : Money::fromDecimalText(wanted.toString());
-        return w && moneyOf(stored) == *w;
-    }
-    case FieldKind::Date:
-        return stored.toDate() == wanted.toDate();
-    case FieldKind::DateTime:
-        return stored.toDateTime() == wanted.toDateTime();
-    default:
-        return stored.toString() == wanted.toString();
-    }
+    return !v.isValid() || v.isNull();
 }
+
+// One value locate looks for, converted once into the form its column's values arrive in, so
+// that walking a large result compares plain integers and strings. Equality is exact, but
+// across the forms one value can arrive in: an integer column against a number typed as text,
+// a decimal column against a Money.
+class LocateKey {
+public:
+    LocateKey(const QVariant& wanted, FieldKind kind) : m_kind(kind), m_null(isNullValue(wanted))
+    {
+        if (m_null)
+            return;
+        switch (kind) {
+        case FieldKind::Integer:
+            m_integer = wanted.toLongLong(&m_usable);
+            break;
+        case FieldKind::Decimal: {
+            const auto money = wanted.typeId() == qMetaTypeId<Money>()
+                                   ? std::optional<Money>(wanted.value<Money>())
+                                   : Money::fromDecimalText(wanted.toString());
+            m_usable = money.has_value();
+            m_money = money.value_or(Money());
+            break;
+        }
+        case FieldKind::Date:
+            m_date = wanted.toDate();
+            break;
+        case FieldKind::DateTime:
+            m_dateTime = wanted.toDateTime();
+            break;
+        default:
+            m_text = wanted.toString();
+            break;
+        }
+    }
+
+    bool matches(const QVariant& stored) const
+    {
+        const bool storedNull = isNullValue(stored);
+        if (storedNull || m_null)
+            return storedNull == m_null;
+        if (!m_usable)
+            return false;
+        switch (m_kind) {
+        case FieldKind::Integer:
+            return (stored.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(stored.constData())
+                                                           : stored.toLongLong())
+                == m_integer;
+        case FieldKind::Decimal:
+            return moneyOf(stored) == m_money;
+        case FieldKind::Date:
+            return stored.toDate() == m_date;
+        case FieldKind::DateTime:
+            return stored.toDateTime() == m_dateTime;
+        default:
+            return stored.typeId() == QMetaType::QString
+                       ? *static_cast<const QString*>(stored.constData()) == m_text
+                       : stored.toString() == m_text;
+        }
+    }
+
+private:
+    FieldKind m_kind;
+    bool m_null;
+    bool m_usable = true;
+    qlonglong m_integer = 0;
+    Money m_money;
+    QDate m_date;
+    QDateTime m_dateTime;
+    QString m_text;
+};
 
 } // namespace
 
@@ -71,8 +117,7 @@ QVariant Field::value() const
 
 bool Field::isNull() const
 {
-    const QVariant v = value();
-    return !v.isValid() || v.isNull();
+    return isNullValue(value());
 }
 
 qint64 Field::asInteger() const
@@ -304,12 +349,16 @@ bool Query::locate(const QString& fieldNames, const QVariantList& values)
         throw DbError(QStringLiteral("Locate was given %1 fields and %2 values.")
                           .arg(names.size()).arg(values.size()));
     QVector<int> columns;
-    for (const QString& name : names)
-        columns << fieldByName(name.trimmed()).column();
+    std::vector<LocateKey> keys;
+    for (int i = 0; i < names.size(); ++i) {
+        columns << fieldByName(names[i].trimmed()).column();
+        keys.emplace_back(values[i], m_fields[columns.last()].kind);
+    }
     for (int r = 0; r < m_rows.size(); ++r) {
+        const QVector<QVariant>& row = m_rows.at(r);
         bool match = true;
         for (int i = 0; i < columns.size() && match; ++i)
-            match = sameValue(m_rows[r][columns[i]], values[i], m_fields[columns[i]].kind);
+            match = keys[size_t(i)].matches(row[columns[i]]);
         if (match) {
             m_row = r;
             m_atBof = false;
