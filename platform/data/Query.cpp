@@ -72,7 +72,8 @@ public:
 
     bool matches(const QVariant& stored) const
     {
-        const bool storedNull = isNullValue(stored);
+        // The drivers and Field::setNull store NULL as an invalid QVariant: one cheap test.
+        const bool storedNull = !stored.isValid();
         if (storedNull || m_null)
             return storedNull == m_null;
         if (!m_usable)
