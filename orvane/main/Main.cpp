@@ -10,6 +10,7 @@
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/RunHandler.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -79,9 +80,7 @@ TfrmMain::TfrmMain(const Settings& settings, QWidget* parent)
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(AppTitle);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(DesignFont());
     db::setBusyHook(showWaitCursor);
 
     buildMenus();

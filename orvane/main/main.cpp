@@ -4,6 +4,7 @@
 #include "shared/AppTitle.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/RunHandler.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QApplication>
 
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
 {
     OrvaneApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
+    QApplication::setFont(DesignFont());
     std::unique_ptr<TfrmMain> window;
     try {
         window = std::make_unique<TfrmMain>(Settings::fromProgramFolder());

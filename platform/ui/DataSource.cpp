@@ -1,5 +1,7 @@
 #include "DataSource.h"
 
+#include <QHeaderView>
+
 #include "platform/data/Query.h"
 
 #include <QItemSelectionModel>
@@ -73,6 +75,8 @@ void DataSource::attach(QTableView* view)
 {
     m_view = view;
     view->setModel(this);
+    // The chosen row is shown by the row itself; titles set in bold would outgrow their columns.
+    view->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < m_columns.size(); ++c)
         view->setColumnWidth(c, m_columns[c].width);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -7,6 +7,13 @@
 #include <QPushButton>
 #include <QTableView>
 
+QFont DesignFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    return font;
+}
+
 namespace {
 
 template<class T>

@@ -2,6 +2,7 @@
 
 #include "shared/gui/RunHandler.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPushButton>
 #include <QRect>
@@ -17,6 +18,10 @@ class QWidget;
 
 // Controls made and placed the way the windows draw them. Each gets its design name as its
 // object name, which is how tests and layout files find it.
+
+// The font every window is drawn for (Tahoma, 8 point; the desktop's nearest face where Tahoma
+// is missing). The program sets it for the whole application, so dialogs share it.
+QFont DesignFont();
 
 // Runs `handler` on every `signal` of `sender` the way the windows run their event handlers.
 template<class Sender, class Signal>
