@@ -1,8 +1,7 @@
 // Orvane: the accounting program. One main window; every other window is a dialog it opens.
 
-#include "orvane/main/Main.h"
+#include "orvane/main/Startup.h"
 #include "shared/AppTitle.h"
-#include "shared/gui/Boodskap.h"
 #include "shared/gui/RunHandler.h"
 #include "shared/gui/WindowParts.h"
 
@@ -30,16 +29,9 @@ int main(int argc, char* argv[])
     OrvaneApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     QApplication::setFont(DesignFont());
-    std::unique_ptr<TfrmMain> window;
-    try {
-        window = std::make_unique<TfrmMain>(Settings::fromProgramFolder());
-    } catch (const SettingsError& e) {
-        Boodskap(e.message());
+    const std::unique_ptr<TfrmMain> window = StartUp(Settings::fromProgramFolder());
+    if (!window)
         return 1;
-    } catch (const db::DbError& e) {
-        Boodskap(e.message());
-        return 1;
-    }
     window->show();
     return app.exec();
 }

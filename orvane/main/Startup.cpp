@@ -1,0 +1,19 @@
+#include "Startup.h"
+
+#include "shared/gui/Boodskap.h"
+
+std::unique_ptr<TfrmMain> StartUp(const Settings& settings)
+{
+    try {
+        settings.database();
+        settings.pepperCores();
+        settings.helpSiteBaseAddress();
+        settings.bibleSiteBaseAddress();
+        return std::make_unique<TfrmMain>(settings);
+    } catch (const SettingsError& e) {
+        Boodskap(e.message());
+    } catch (const db::DbError& e) {
+        Boodskap(e.message());
+    }
+    return nullptr;
+}
