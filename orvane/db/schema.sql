@@ -59,11 +59,12 @@ CREATE TABLE access (
   KEY ix_access_user (`wp_user id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- The number is digits typed as text, compared as an integer by the reports.
+-- The number is typed as digits and kept as a number: 050 and 50 are one cost centre, and the
+-- list and the reports order and compare them as numbers.
 CREATE TABLE `cost centres` (
   id                        INT          NOT NULL AUTO_INCREMENT,
   `company id`              INT          NOT NULL,
-  `cost centre number`      VARCHAR(50)  NOT NULL,
+  `cost centre number`      INT UNSIGNED NOT NULL,
   `cost centre description` VARCHAR(100) NOT NULL,
   PRIMARY KEY (id),
   UNIQUE KEY uq_cost_centre_number (`company id`, `cost centre number`),

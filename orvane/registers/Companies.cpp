@@ -17,7 +17,6 @@ TfrmCompanies* frmCompanies = nullptr;
 
 TfrmCompanies::TfrmCompanies(QWidget* parent) : TListWindow(parent), qrCompanies(*frmMain->fdcMain)
 {
-    frmCompanies = this;
     setObjectName(QStringLiteral("frmCompanies"));
     setWindowTitle(QStringLiteral("Setup -> Companies"));
     resize(634, 393);
@@ -36,6 +35,8 @@ TfrmCompanies::TfrmCompanies(QWidget* parent) : TListWindow(parent), qrCompanies
 
     IniForm(this, true);
     Load(true);
+    // Made in full: only now may the dialogs it opens find it.
+    frmCompanies = this;
 }
 
 TfrmCompanies::~TfrmCompanies()

@@ -19,7 +19,6 @@ TfrmCostCentres* frmCostCentres = nullptr;
 
 TfrmCostCentres::TfrmCostCentres(QWidget* parent) : TListWindow(parent), qrCostCentres(*frmMain->fdcMain)
 {
-    frmCostCentres = this;
     setObjectName(QStringLiteral("frmCostCentres"));
     resize(633, 393);
 
@@ -40,6 +39,8 @@ TfrmCostCentres::TfrmCostCentres(QWidget* parent) : TListWindow(parent), qrCostC
 
     IniForm(this, true);
     Load(true);
+    // Made in full: only now may the dialogs it opens find it.
+    frmCostCentres = this;
 }
 
 TfrmCostCentres::~TfrmCostCentres()

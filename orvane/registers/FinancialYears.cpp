@@ -5,7 +5,6 @@
 #include "orvane/main/Main.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
-#include "shared/Dates.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/ExecModal.h"
 #include "shared/gui/Layout.h"
@@ -19,7 +18,6 @@ TfrmFinancialYears* frmFinancialYears = nullptr;
 
 TfrmFinancialYears::TfrmFinancialYears(QWidget* parent) : TListWindow(parent)
 {
-    frmFinancialYears = this;
     setObjectName(QStringLiteral("frmFinancialYears"));
     setWindowTitle(QStringLiteral("Setup -> Financial Years"));
     resize(713, 394);
@@ -28,12 +26,11 @@ TfrmFinancialYears::TfrmFinancialYears(QWidget* parent) : TListWindow(parent)
                                     &TfrmFinancialYears::btnNewFinancialYearClick);
     btnEditFinancialYear = AddButton(this, "btnEditFinancialYear", QStringLiteral("Edit Financial Year"),
                                      {8, 39, 166, 25}, &TfrmFinancialYears::btnEditFinancialYearClick);
-    const auto dateText = [](const QVariant& v) { return v.isNull() ? QString() : DateToMyString(v.toDate()); };
     dsFinancialYears = new DataSource(
         frmMain->qrFinancialYears,
         {{QStringLiteral("company name"), QStringLiteral("Company Name"), 165, {}},
          {QStringLiteral("financial year description"), QStringLiteral("Financial Year Description"), 154, {}},
-         {QStringLiteral("last day of financial year"), QStringLiteral("Last day of financial year"), 154, dateText}},
+         {QStringLiteral("last day of financial year"), QStringLiteral("Last day of financial year"), 154, {}}},
         this);
     dsFinancialYears->setObjectName(QStringLiteral("dsFinancialYears"));
     dbgFinancialYears = AddListGrid(this, "dbgFinancialYears", {181, 24, 524, 361}, dsFinancialYears);
@@ -44,6 +41,8 @@ TfrmFinancialYears::TfrmFinancialYears(QWidget* parent) : TListWindow(parent)
 
     IniForm(this, true);
     Load(true);
+    // Made in full: only now may the dialogs it opens find it.
+    frmFinancialYears = this;
 }
 
 TfrmFinancialYears::~TfrmFinancialYears()

@@ -1,5 +1,7 @@
 #include "Layout.h"
 
+#include "RunHandler.h"
+
 #include "platform/ui/DataSource.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
@@ -230,9 +232,16 @@ void IniForm(QWidget* form, bool Dialog)
     }
     // findChildren lists each parent's children in the order they were given to it, depth
     // first: the creation order of the window's controls.
+    // A damaged grid file costs that grid its saved widths, never the window: the error is
+    // shown and set-up goes on, and closing the window writes the file anew.
     const QList<QObject*> components = form->findChildren<QObject*>();
-    for (QObject* component : components)
-        prepareControl(component);
+    for (QObject* component : components) {
+        try {
+            prepareControl(component);
+        } catch (const LayoutFileError& e) {
+            ShowError(e.message());
+        }
+    }
 }
 
 void LoadForm(QWidget* form)

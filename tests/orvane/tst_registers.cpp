@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -218,6 +219,30 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     // ---- all three registers -----------------------------------------------------------------
+
+    void damagedGridFileStillOpensTheRegister()
+    {
+        Registers f;
+        f.adminCompany("Alpha Ltd");
+        TfrmMain& w = f.start();
+        const QString file = f.layoutFile("dbgCompanies");
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("wide\r\n");
+        damaged.close();
+        f.messages.expect(QStringLiteral("Layout file \"%1\": \"wide\" is not a whole number.").arg(file));
+        bool opened = false;
+        onDialog<TfrmCompanies>(f.dialogs, [&](TfrmCompanies& list) {
+            opened = list.dbgCompanies->model()->rowCount() == 1;
+            list.close();
+        });
+        w.acCompaniesExecute();
+        QVERIFY(opened);
+        QVERIFY(f.messages.allConsumed());
+        QVERIFY(damaged.open(QIODevice::ReadOnly));
+        QVERIFY(damaged.readAll().startsWith("381\r\n"));   // written anew on closing
+    }
 
     void links_data()
     {
@@ -549,8 +574,14 @@ private slots:
                                                 << "edtCostCentreNumber" << unchanged;
         QTest::newRow("edit, another's description") << "100" << "100" << "Branch" << descriptionInUse
                                                      << "edtCostCentreDescription" << unchanged;
+        // The number is a number: a leading zero names the same cost centre, and the list
+        // runs in number order.
         QTest::newRow("edit, both changed") << "200" << "050" << "Branch office" << "" << ""
-                                            << QStringList{"050", "100"};
+                                            << QStringList{"50", "100"};
+        QTest::newRow("new, number in use with a leading zero")
+            << "" << "0100" << "Factory" << numberInUse << "edtCostCentreNumber" << unchanged;
+        QTest::newRow("new, four digits after three") << "" << "1000" << "Stores" << "" << ""
+                                                       << QStringList{"100", "200", "1000"};
     }
 
     void saveCostCentre()
@@ -599,7 +630,7 @@ private slots:
         QVERIFY(f.messages.allConsumed());
         QCOMPARE(shown, listed);
         if (message.isEmpty()) {
-            QCOMPARE(selected, number);
+            QCOMPARE(selected, QString::number(number.toInt()));   // the saved row, as a number
             QCOMPARE(rowsOf(*f.db, "SELECT `cost centre description` FROM `cost centres` WHERE `company id` = "
                                        + QString::number(alpha) + " AND `cost centre number` = \"" + number + "\""),
                      QStringList{description});
