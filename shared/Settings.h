@@ -50,10 +50,12 @@ public:
     // Any key, as text; throws SettingsError when the file or the key is missing.
     QString value(const QString& section, const QString& key) const;
 
+    // The error for a key whose value breaks `rule` ("a whole number from 1 to 65535").
+    SettingsError unusable(const QString& section, const QString& key, const QString& rule) const;
+
 private:
     // value() that must not be empty.
     QString filledValue(const QString& section, const QString& key) const;
-    SettingsError unusable(const QString& section, const QString& key, const QString& rule) const;
 
     QString m_path;
 };

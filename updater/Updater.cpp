@@ -18,11 +18,6 @@ const QString CreateLocalFileList = QStringLiteral(
     "`file name` TEXT NOT NULL UNIQUE, "
     "version INTEGER NOT NULL DEFAULT 0)");
 
-SettingsError unusableSetting(const Settings& settings, const QString& key, const QString& rule)
-{
-    return SettingsError(QStringLiteral("In the settings file %1, [%2] %3 must be %4.")
-                             .arg(QDir::toNativeSeparators(settings.path()), UpdaterSection, key, rule));
-}
 
 } // namespace
 
@@ -72,6 +67,10 @@ void Updater::run()
         m_report(e.message());
     } catch (const db::DbError& e) {
         m_report(e.message());
+    } catch (const std::exception& e) {
+        // Whatever else fails (the digest library, say), the user still gets the program.
+        startOrvane();
+        m_report(QString::fromUtf8(e.what()));
     }
     m_runningMarker.close();
 }
@@ -86,7 +85,7 @@ PublisherKey Updater::publisherKey() const
 {
     const auto key = PublisherKey::fromBase64(m_settings.publisherPublicKey());
     if (!key)
-        throw unusableSetting(m_settings, QStringLiteral("PublisherPublicKey"),
+        throw m_settings.unusable(UpdaterSection, QStringLiteral("PublisherPublicKey"),
                               QStringLiteral("the public key written by orvane-publish keygen"));
     return *key;
 }
@@ -95,7 +94,7 @@ QString Updater::downloadBaseAddress() const
 {
     const QString address = m_settings.downloadBaseAddress();
     if (!download::isAllowedAddress(address))
-        throw unusableSetting(m_settings, QStringLiteral("DownloadBaseAddress"),
+        throw m_settings.unusable(UpdaterSection, QStringLiteral("DownloadBaseAddress"),
                               QStringLiteral("an https:// address"));
     return address;
 }

@@ -637,7 +637,7 @@ void tst_updater::failuresAreReported_data()
     QTest::addColumn<QString>("value");   // null: the key is removed
     QTest::addColumn<QString>("reported");
     QTest::newRow("database unreachable") << "Database/Server" << "/nonexistent/mariadb.sock"
-                                          << "";
+                                          << "/nonexistent/mariadb.sock";
     QTest::newRow("no public key") << "Updater/PublisherPublicKey" << QString()
                                    << "[Updater] PublisherPublicKey";
     QTest::newRow("public key not a key") << "Updater/PublisherPublicKey" << "c2hvcnQ="
