@@ -1,10 +1,10 @@
 #include "Conditions.h"
 
-QStringList AnyOfConditionLines(const QString& column, const QList<int>& ids)
+QStringList AnyOfConditionLines(const QString& column, const QList<int>& ids, const QString& indent)
 {
     QStringList lines;
     for (int i = 0; i < ids.size(); ++i) {
-        const QString prefix = i == 0 ? QStringLiteral(" and ((") : QStringLiteral(" or (");
+        const QString prefix = indent + (i == 0 ? QStringLiteral("and ((") : QStringLiteral("or ("));
         lines << prefix + column + QStringLiteral(" = ") + QString::number(ids[i]) + QLatin1Char(')');
     }
     if (!lines.isEmpty())

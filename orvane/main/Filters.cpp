@@ -99,7 +99,7 @@ int TfrmMain::RefreshFiltersSelectFinancialYear()
     if (years.size() == 1)
         qrFinancialPeriods.sql() << QStringLiteral("and (`financial year id` = ") + QString::number(years[0]) + QLatin1Char(')');
     else
-        qrFinancialPeriods.sql() << AnyOfConditionLines(QStringLiteral("`financial year id`"), years);
+        qrFinancialPeriods.sql() << AnyOfConditionLines(QStringLiteral("`financial year id`"), years, QString());
     qrFinancialPeriods.open();
 
     int FinPeriod = 0;

@@ -6,7 +6,6 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StringGrid.h"
 #include "shared/AppTitle.h"
-#include "shared/Dates.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/RunHandler.h"
@@ -39,26 +38,12 @@ void showWaitCursor(bool busy)
         QGuiApplication::restoreOverrideCursor();
 }
 
-template<class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QString moneyText(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    return Money::fromDecimalText(v.toString()).value_or(Money()).toText();
-}
-
 } // namespace
 
 template<class Sender, class Signal>
 void TfrmMain::connectHandler(const Sender* sender, Signal signal, void (TfrmMain::*handler)())
 {
-    connect(sender, signal, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+    OnEvent(sender, signal, this, [this, handler] { (this->*handler)(); });
 }
 
 TfrmMain::TfrmMain(const Settings& settings, QWidget* parent)
@@ -109,14 +94,14 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::buildMenus()
 {
-    ammbMain = named(new QMenuBar(this), "ammbMain");
+    ammbMain = Named(new QMenuBar(this), "ammbMain");
     QFont menuFont(QStringLiteral("Segoe UI"));
     menuFont.setPointSize(9);
     ammbMain->setFont(menuFont);
     setMenuBar(ammbMain);
 
     auto command = [this](const char* name, const QString& caption, const QString& category) {
-        auto* action = named(new QAction(caption, this), name);
+        auto* action = Named(new QAction(caption, this), name);
         action->setProperty("category", category);
         return action;
     };
@@ -158,17 +143,17 @@ void TfrmMain::buildMenus()
 
 void TfrmMain::buildFilterPanel()
 {
-    pnlFilters = named(new QWidget(this), "pnlFilters");
+    pnlFilters = Named(new QWidget(this), "pnlFilters");
     pnlFilters->setFixedHeight(54);
 
     auto link = [this](const char* name, const QString& caption, int x, void (TfrmMain::*handler)()) {
-        auto* label = named(new ClickLabel(caption, pnlFilters), name);
+        auto* label = Named(new ClickLabel(caption, pnlFilters), name);
         label->move(x, 8);
         connectHandler(label, &ClickLabel::clicked, handler);
         return label;
     };
     auto list = [this](const char* name, int x) {
-        auto* combo = named(new QComboBox(pnlFilters), name);
+        auto* combo = Named(new QComboBox(pnlFilters), name);
         combo->setGeometry(x, 24, 200, combo->sizeHint().height());
         connectHandler(combo, &QComboBox::activated, &TfrmMain::RefreshFilters);
         return combo;
@@ -182,11 +167,11 @@ void TfrmMain::buildFilterPanel()
                               &TfrmMain::lblFinancialPeriodClick);
     cbFinancialPeriod = list("cbFinancialPeriod", 420);
 
-    bDates = named(new QFrame(pnlFilters), "bDates");
+    bDates = Named(new QFrame(pnlFilters), "bDates");
     bDates->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bDates->setGeometry(626, 4, 199, 46);
     auto label = [this](const char* name, const QString& caption, int y) {
-        auto* l = named(new QLabel(caption, pnlFilters), name);
+        auto* l = Named(new QLabel(caption, pnlFilters), name);
         l->setGeometry(634, y, 185, 14);
         return l;
     };
@@ -197,10 +182,10 @@ void TfrmMain::buildFilterPanel()
 
 void TfrmMain::buildPages()
 {
-    pcMain = named(new QTabWidget(this), "pcMain");
+    pcMain = Named(new QTabWidget(this), "pcMain");
 
-    tsWelcome = named(new QWidget, "tsWelcome");
-    auto* welcome = named(new ClickLabel(QStringLiteral(
+    tsWelcome = Named(new QWidget, "tsWelcome");
+    auto* welcome = Named(new ClickLabel(QStringLiteral(
         "Welcome to Orvane Accounting.  For instructions on how to create your first company, please click here."),
         tsWelcome), "lblWelcome");
     welcome->move(17, 16);
@@ -208,61 +193,54 @@ void TfrmMain::buildPages()
     connectHandler(welcome, &ClickLabel::clicked, &TfrmMain::lblWelcomeClick);
     pcMain->addTab(tsWelcome, QStringLiteral("Welcome"));
 
-    auto button = [](QWidget* page, const char* name, const QString& caption, int y) {
-        auto* b = named(new QPushButton(caption, page), name);
-        b->setGeometry(8, y, 154, 25);
-        return b;
-    };
     auto fill = [](QWidget* page, QWidget* grid, int left) {
         auto* grow = new QGridLayout(page);
         grow->setContentsMargins(left, 8, 8, 8);
         grow->addWidget(grid, 0, 0);
     };
 
-    tsTrialBalance = named(new QWidget, "tsTrialBalance");
-    btnAccounts = button(tsTrialBalance, "btnAccounts", QStringLiteral("Accounts"), 8);
-    btnExportTrialBalance = button(tsTrialBalance, "btnExportTrialBalance",
-                                   QStringLiteral("Export Trial Balance"), 39);
+    tsTrialBalance = Named(new QWidget, "tsTrialBalance");
+    btnAccounts = AddButton(tsTrialBalance, "btnAccounts", QStringLiteral("Accounts"), {8, 8, 154, 25}, this,
+                            &TfrmMain::btnAccountsClick);
+    btnExportTrialBalance = AddButton(tsTrialBalance, "btnExportTrialBalance", QStringLiteral("Export Trial Balance"),
+                                      {8, 39, 154, 25}, this, &TfrmMain::btnExportTrialBalanceClick);
     btnExportTrialBalance->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    sgTB = named(new StringGrid(tsTrialBalance), "sgTB");
+    sgTB = Named(new StringGrid(tsTrialBalance), "sgTB");
     sgTB->setColCount(10);
     sgTB->setDefaultColWidth(90);
     sgTB->setDefaultRowHeight(20);
     sgTB->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgTB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fill(tsTrialBalance, sgTB, 168);
-    connectHandler(btnAccounts, &QPushButton::clicked, &TfrmMain::btnAccountsClick);
-    connectHandler(btnExportTrialBalance, &QPushButton::clicked, &TfrmMain::btnExportTrialBalanceClick);
     connectHandler(sgTB, &QTableWidget::cellDoubleClicked, &TfrmMain::btnAccountsClick);
     pcMain->addTab(tsTrialBalance, QStringLiteral("Trial Balance"));
 
-    tsJournalEntries = named(new QWidget, "tsJournalEntries");
-    btnNewJournalEntry = button(tsJournalEntries, "btnNewJournalEntry", QStringLiteral("New Journal Entry"), 8);
-    dbgJournalEntries = named(new QTableView(tsJournalEntries), "dbgJournalEntries");
+    tsJournalEntries = Named(new QWidget, "tsJournalEntries");
+    btnNewJournalEntry = AddButton(tsJournalEntries, "btnNewJournalEntry", QStringLiteral("New Journal Entry"),
+                                   {8, 8, 154, 25}, this, &TfrmMain::btnNewJournalEntryClick);
+    dbgJournalEntries = Named(new QTableView(tsJournalEntries), "dbgJournalEntries");
     dbgJournalEntries->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgJournalEntries->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgJournalEntries->setSelectionMode(QAbstractItemView::SingleSelection);
     dsTransactions = new DataSource(qrTransactions, {
         {QStringLiteral("company name"), QStringLiteral("Company Name"), 95, {}},
         {QStringLiteral("transaction number"), QStringLiteral("Journal Entry Number"), 117, {}},
-        {QStringLiteral("transaction date"), QStringLiteral("Journal Entry Date"), 108,
-         [](const QVariant& v) { return v.isNull() ? QString() : DateToMyString(v.toDate()); }},
+        {QStringLiteral("transaction date"), QStringLiteral("Journal Entry Date"), 108, {}},
         {QStringLiteral("transaction description"), QStringLiteral("Journal Entry Description"), 129, {}},
         {QStringLiteral("posted"), QStringLiteral("Posted"), 50, {}},
         {QStringLiteral("created by"), QStringLiteral("Created By"), 63, {}},
         {QStringLiteral("edited by"), QStringLiteral("Edited By"), 58, {}},
         {QStringLiteral("posted by"), QStringLiteral("Posted By"), 68, {}},
-        {QStringLiteral("debit amount"), QStringLiteral("Debit Amount"), 78, moneyText},
-        {QStringLiteral("credit amount"), QStringLiteral("Credit Amount"), 77, moneyText},
+        {QStringLiteral("debit amount"), QStringLiteral("Debit Amount"), 78, {}},
+        {QStringLiteral("credit amount"), QStringLiteral("Credit Amount"), 77, {}},
     }, this);
     dsTransactions->setObjectName(QStringLiteral("dsTransactions"));
     dsTransactions->attach(dbgJournalEntries);
     fill(tsJournalEntries, dbgJournalEntries, 169);
-    lblJournalEntryInfo = named(new QLabel(QStringLiteral("~ No journal entries ~"), tsJournalEntries),
+    lblJournalEntryInfo = Named(new QLabel(QStringLiteral("~ No journal entries ~"), tsJournalEntries),
                                 "lblJournalEntryInfo");
     lblJournalEntryInfo->move(240, 48);
     lblJournalEntryInfo->lower();
-    connectHandler(btnNewJournalEntry, &QPushButton::clicked, &TfrmMain::btnNewJournalEntryClick);
     pcMain->addTab(tsJournalEntries, QStringLiteral("Journal Entries"));
 
     connect(pcMain, &QTabWidget::currentChanged, this,
@@ -280,11 +258,7 @@ void TfrmMain::FormCreate()
     }
     {
         const QSignalBlocker quiet(pcMain);
-        try {
-            IniForm(this, false);
-        } catch (const LayoutFileError& e) {
-            ShowError(e.message());
-        }
+        IniForm(this, false);
     }
     Logout();
     TB.PostingType = 0;

@@ -32,25 +32,30 @@ void Transaction::commit()
 }
 
 namespace {
-BusyHook busyHook = nullptr;
+BusyHook installedHook = nullptr;
 int busyDepth = 0;
 } // namespace
 
 void setBusyHook(BusyHook hook)
 {
-    busyHook = hook;
+    installedHook = hook;
+}
+
+BusyHook busyHook()
+{
+    return installedHook;
 }
 
 BusyGuard::BusyGuard()
 {
-    if (busyDepth++ == 0 && busyHook)
-        busyHook(true);
+    if (busyDepth++ == 0 && installedHook)
+        installedHook(true);
 }
 
 BusyGuard::~BusyGuard()
 {
-    if (--busyDepth == 0 && busyHook)
-        busyHook(false);
+    if (--busyDepth == 0 && installedHook)
+        installedHook(false);
 }
 
 } // namespace db

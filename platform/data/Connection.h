@@ -90,6 +90,7 @@ private:
 // so the interface installs this hook (true when a request starts, false when it ends).
 using BusyHook = void (*)(bool busy);
 void setBusyHook(BusyHook hook);
+BusyHook busyHook();
 
 class BusyGuard {
 public:

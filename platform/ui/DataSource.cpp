@@ -1,5 +1,7 @@
 #include "DataSource.h"
 
+#include "shared/Dates.h"
+
 #include <QHeaderView>
 
 #include "platform/data/Query.h"
@@ -51,7 +53,7 @@ QString DataSource::displayText(int row, int column) const
         return {};
     switch (m_query.fields().value(m_resultColumns[column]).kind) {
     case db::FieldKind::Date:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        return DateToMyString(value.toDate());
     case db::FieldKind::Decimal:
         if (const auto amount = Money::fromDecimalText(value.toString()))
             return amount->toText();

@@ -14,7 +14,7 @@ class Query;
 
 // One column of a data-aware grid: the result field it shows, its title and designed width.
 // Without `format` a value is shown the way the grid shows its field type: dates in the
-// locale's short form, decimal amounts as money text, NULL as nothing.
+// dd/mm/yyyy form of the screen, decimal amounts as money text, NULL as nothing.
 struct DataColumn {
     QString field;
     QString title;

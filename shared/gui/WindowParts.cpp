@@ -14,21 +14,11 @@ QFont DesignFont()
     return font;
 }
 
-namespace {
-
-template<class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 LabeledEdit* AddLabeledEdit(QWidget* parent, const char* name, const QString& caption, int left, int top,
                             int width)
 {
-    auto* edit = named(new LabeledEdit(caption, parent), name);
+    auto* edit = Named(new LabeledEdit(caption, parent), name);
     edit->label()->move(left, top - 16);
     edit->setGeometry(left, top, width, edit->sizeHint().height());
     return edit;
@@ -45,7 +35,7 @@ LabeledEdit* AddPasswordEdit(QWidget* parent, const char* name, const QString& c
 
 QPushButton* detail::NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
 {
-    auto* button = named(new QPushButton(caption, parent), name);
+    auto* button = Named(new QPushButton(caption, parent), name);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
@@ -53,7 +43,7 @@ QPushButton* detail::NewButton(QWidget* parent, const char* name, const QString&
 
 QTableView* AddListGrid(QWidget* form, const char* name, const QRect& geometry, DataSource* source)
 {
-    auto* grid = named(new QTableView(form), name);
+    auto* grid = Named(new QTableView(form), name);
     grid->setGeometry(geometry);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -65,7 +55,7 @@ QTableView* AddListGrid(QWidget* form, const char* name, const QRect& geometry, 
 
 QLabel* AddEmptyListLabel(QWidget* form, const char* name, const QString& caption)
 {
-    auto* label = named(new QLabel(caption, form), name);
+    auto* label = Named(new QLabel(caption, form), name);
     label->move(200, 44);
     label->lower();
     return label;

@@ -23,6 +23,14 @@ class QWidget;
 // is missing). The program sets it for the whole application, so dialogs share it.
 QFont DesignFont();
 
+// Gives a control its design name, the object name tests and layout files find it by.
+template<class T>
+T* Named(T* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
 // Runs `handler` on every `signal` of `sender` the way the windows run their event handlers.
 template<class Sender, class Signal>
 void OnEvent(Sender* sender, Signal signal, QObject* context, std::function<void()> handler)

@@ -5,12 +5,18 @@
 
 #include "orvane/main/Conditions.h"
 #include "orvane/main/Login.h"
+#include "orvane/main/Startup.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +25,16 @@
 #include <QTest>
 
 namespace {
+
+// Wraps the window's wait-cursor hook and notes the cursor while each request runs.
+db::BusyHook windowHook = nullptr;
+QList<int> cursorsDuringRequests;
+void recordingHook(bool busy)
+{
+    windowHook(busy);
+    if (busy)
+        cursorsDuringRequests << (QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1);
+}
 
 QStringList visibleTabs(const QTabWidget* pages)
 {
@@ -140,11 +156,43 @@ private slots:
 
     void unreachableDatabaseStopsTheStart()
     {
+        ScriptedMessages messages;
         QTemporaryDir folder;
         db::ServerSettings nowhere = testsupport::serverSettings("orvane");
         nowhere.server = folder.filePath("no-server.sock");
-        const Settings settings(testsupport::writeSettingsFile(folder.path(), nowhere));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, TfrmMain window(settings));
+        QString serverSays;
+        try {
+            db::Connection::openMariaDb(nowhere);
+        } catch (const db::DbError& e) {
+            serverSays = e.message();
+        }
+        QVERIFY(!serverSays.isEmpty());
+        messages.expect(serverSays);
+        QVERIFY(!StartUp(Settings(testsupport::writeSettingsFile(folder.path(), nowhere))));
+        QVERIFY(messages.allConsumed());
+    }
+
+    void missingSettingStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("database") << "Database/User_Name";
+        QTest::newRow("pepper") << "Digest/ShortPepperCore";
+        QTest::newRow("help site") << "Web/HelpSiteBaseAddress";
+        QTest::newRow("Bible site") << "Web/BibleSiteBaseAddress";
+    }
+
+    void missingSettingStopsTheStart()
+    {
+        QFETCH(QString, key);
+        ScriptedMessages messages;
+        QTemporaryDir folder;
+        const QString path = testsupport::writeSettingsFile(folder.path(), testsupport::serverSettings("orvane"));
+        QSettings(path, QSettings::IniFormat).remove(key);
+        const QStringList parts = key.split('/');
+        messages.expect(QStringLiteral("The settings file %1 has no [%2] %3.")
+                            .arg(QDir::toNativeSeparators(path), parts[0], parts[1]));
+        QVERIFY(!StartUp(Settings(path)));
+        QVERIFY(messages.allConsumed());
     }
 
     void errorEscapingAHandlerIsShownAndTheProgramGoesOn()
@@ -325,23 +373,6 @@ private slots:
         QCOMPARE(w.TestAccess("journal entries", asked), granted);
     }
 
-    void unknownLevelEndsTheProgramUnsaved()
-    {
-        MainWindowFixture f;
-        const int user = sample::addUser(*f.db, "annie", "annie@example.com", "Secret#1");
-        const int a = sample::addCompany(*f.db, "Alpha Ltd");
-        sample::Rights r;
-        r.trialBalance = "Everything";
-        sample::grantAccess(*f.db, a, user, r);
-        TfrmMain& w = f.openWindow();
-        f.loginAs(user);
-        f.messages.expect("Function AccessToInt not called corrected.  You called \"Everything\".");
-        QVERIFY(!w.TestAccess("trial balance", "view"));
-        QVERIFY(w.isTerminating());
-        f.closeWindow();
-        QVERIFY(!QFile::exists(f.layoutFile("frmMain")));
-    }
-
     void accessLevelNumbers_data()
     {
         QTest::addColumn<QString>("text");
@@ -498,6 +529,47 @@ private slots:
         QCOMPARE(w.cbFinancialYear->currentText(), QStringLiteral("Beta Renamed Ltd - FY B"));
     }
 
+    void waitCursorShowsDuringEveryRequest()
+    {
+        MainWindowFixture f;
+        const int user = sample::addUser(*f.db, "annie", "annie@example.com", "Secret#1");
+        sample::grantAdmin(*f.db, sample::addCompany(*f.db, "Alpha Ltd"), user);
+        TfrmMain& w = f.openWindow();
+        windowHook = db::busyHook();
+        QVERIFY(windowHook);
+        db::setBusyHook(recordingHook);
+        cursorsDuringRequests.clear();
+        f.loginAs(user);
+        db::setBusyHook(windowHook);
+        QVERIFY(cursorsDuringRequests.size() >= 3);   // the user, the companies, the years
+        for (int shape : std::as_const(cursorsDuringRequests))
+            QCOMPARE(shape, int(Qt::WaitCursor));
+        QVERIFY(!QGuiApplication::overrideCursor());   // and none once they are done
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tarvenholt - [User: annie]"));
+    }
+
+    void anyOfConditionLines_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QString>("indent");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("none") << QList<int>{} << " " << QStringList{};
+        QTest::newRow("one") << QList<int>{7} << " " << QStringList{" and ((`company id` = 7)", ")"};
+        QTest::newRow("three") << QList<int>{7, 9, 12} << " "
+                               << QStringList{" and ((`company id` = 7)", " or (`company id` = 9)",
+                                              " or (`company id` = 12)", ")"};
+        QTest::newRow("no indent") << QList<int>{7, 9} << ""
+                                   << QStringList{"and ((`company id` = 7)", "or (`company id` = 9)", ")"};
+    }
+
+    void anyOfConditionLines()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(QString, indent);
+        QFETCH(QStringList, lines);
+        QCOMPARE(AnyOfConditionLines("`company id`", ids, indent), lines);
+    }
+
     void welcomeLinkOpensTheHelpPage()
     {
         MainWindowFixture f;
@@ -505,6 +577,27 @@ private slots:
         w.lblWelcomeClick();
         QCOMPARE(f.browsing.urls(),
                  QStringList{"https://help.example.test/blog/welcome-to-orvane-accounting"});
+    }
+
+    void unknownLevelEndsTheProgramUnsaved()
+    {
+        MainWindowFixture f;
+        const int user = sample::addUser(*f.db, "annie", "annie@example.com", "Secret#1");
+        const int a = sample::addCompany(*f.db, "Alpha Ltd");
+        sample::Rights r;
+        r.trialBalance = "Everything";
+        sample::grantAccess(*f.db, a, user, r);
+        TfrmMain& w = f.openWindow();
+        f.loginAs(user);
+        f.messages.expect("Function AccessToInt not called corrected.  You called \"Everything\".");
+        // The program's event loop ends, with a failure status, once the question is answered.
+        bool granted = true;
+        QTimer::singleShot(0, [&] { granted = w.TestAccess("trial balance", "view"); });
+        QCOMPARE(QCoreApplication::exec(), 1);
+        QVERIFY(!granted);
+        QVERIFY(w.isTerminating());
+        f.closeWindow();
+        QVERIFY(!QFile::exists(f.layoutFile("frmMain")));
     }
 };
 
