@@ -6,7 +6,6 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StringGrid.h"
 #include "shared/AppTitle.h"
-#include "shared/gui/Boodskap.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/RunHandler.h"
 #include "shared/gui/WindowParts.h"
@@ -16,7 +15,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>

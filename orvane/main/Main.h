@@ -48,8 +48,8 @@ public:
 
     const Settings& settings() const { return m_settings; }
     int userId() const { return UserID; }
-    // Set when a stored access level could not be read: the program ends after the current
-    // action and keeps its layout unsaved.
+    // Set by "Exit" and by a stored access level that could not be read: the program ends
+    // after the current action and keeps its layout unsaved.
     bool isTerminating() const { return m_terminating; }
 
     // The connection and the queries shared by every window.
