@@ -5,8 +5,31 @@
 #include "orvane/main/Login.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entries(const QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
 
 MainWindowFixture::MainWindowFixture()
 {

@@ -9,6 +9,13 @@
 
 #include <memory>
 
+class QComboBox;
+
+// Small file and list helpers the window tests share.
+void writeFile(const QString& path, const QByteArray& content);
+QByteArray readFile(const QString& path);   // empty when the file cannot be read
+QStringList entries(const QComboBox* combo);   // the texts of a list's entries, in order
+
 // A fresh database, a settings file that reaches it, an empty layout folder, and a main window
 // made on them. Tests add rows through `db` and drive the window.
 class MainWindowFixture {

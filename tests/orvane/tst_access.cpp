@@ -148,14 +148,6 @@ QStringList accessRow(db::Connection& c, int companyId, int userId)
     return column(c, sql, QStringLiteral("r")).value(0).split(QLatin1Char('|'));
 }
 
-QStringList entries(const QComboBox* combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
-
 // Another copy of the program registers the same user name the moment this one starts its
 // save: the first request inside the save's transaction lets the other copy in first.
 namespace race {

@@ -126,19 +126,6 @@ bool focusIn(const QWidget* window, const QWidget* control)
     return control && focus && (focus == control || control->isAncestorOf(focus));
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 int addCostCentre(db::Connection& c, int company, const QString& number, const QString& description)
 {
     db::Query q(c);
