@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Money.h"
+#include "base/Integers.h"
+#include "base/Money.h"
 
 #include <QLocale>
 #include <QString>
@@ -38,9 +39,6 @@ QString InvalidValueMessage(const QString& label);
 // first line, then the reasons, separated by a carriage return alone.
 QString ToetsTextMessage(const QString& label, const QString& text, int RequiredLength,
                          bool TestOnlynumbers, bool TestInvalids);
-
-// A signed 32-bit whole number written as an optional sign and decimal digits, nothing else.
-std::optional<qint32> TextToInt32(QStringView text);
 
 // True when `Getal` is a 32-bit whole number that is allowed to be 0 or negative as asked.
 bool ToetsGetal(const QString& Getal, bool AllowNul, bool AllowNegative);

@@ -3,7 +3,7 @@
 #include "Conditions.h"
 #include "Main.h"
 #include "platform/ui/ComboId.h"
-#include "shared/Dates.h"
+#include "base/Dates.h"
 #include "shared/gui/LoadFieldToCB.h"
 
 #include <QComboBox>

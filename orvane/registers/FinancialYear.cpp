@@ -6,7 +6,7 @@
 #include "platform/ui/ComboId.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
-#include "shared/Dates.h"
+#include "base/Dates.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/ExecModal.h"

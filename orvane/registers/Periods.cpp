@@ -1,7 +1,7 @@
 #include "Periods.h"
 
 #include "shared/Checks.h"
-#include "shared/Dates.h"
+#include "base/Dates.h"
 
 QVector<PeriodRow> TwelveCalendarPeriods(const QDate& firstDay)
 {

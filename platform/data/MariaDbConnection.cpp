@@ -1,7 +1,7 @@
 // The MariaDB/MySQL side of Connection: Connector/C with server-side prepared statements.
 
 #include "Connection.h"
-#include "shared/Money.h"
+#include "base/Money.h"
 
 #include <QDateTime>
 #include <QHash>

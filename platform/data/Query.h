@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Connection.h"
-#include "shared/Money.h"
+#include "base/Money.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,7 +1,7 @@
 // The SQLite side of Connection, for the updater's local file list.
 
 #include "Connection.h"
-#include "shared/Money.h"
+#include "base/Money.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #include "DataSource.h"
 
-#include "shared/Dates.h"
+#include "base/Dates.h"
 
 #include <QHeaderView>
 

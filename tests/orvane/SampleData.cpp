@@ -88,6 +88,57 @@ int addYear(db::Connection& c, int companyId, const QString& description, const 
     return yearId;
 }
 
+int addCostCentre(db::Connection& c, int companyId, int number, const QString& description)
+{
+    db::Query q = emptyTable(c, QStringLiteral("cost centres"));
+    q["company id"] = companyId;
+    q["cost centre number"] = number;
+    q["cost centre description"] = description;
+    return posted(q);
+}
+
+int addAccount(db::Connection& c, int costCentreId, int objectNumber, const QString& description)
+{
+    db::Query object(c);
+    object.sql() << QStringLiteral("SELECT id FROM objects WHERE `object number` = %1").arg(objectNumber);
+    object.open();
+    if (object.recordCount() != 1)
+        throw std::runtime_error("no object numbered " + std::to_string(objectNumber));
+    db::Query q = emptyTable(c, QStringLiteral("accounts"));
+    q["cost centre id"] = costCentreId;
+    q["object id"] = object.fieldByName(QStringLiteral("id")).asInteger();
+    q["account description"] = description;
+    return posted(q);
+}
+
+int addEntry(db::Connection& c, int companyId, int number, const QDate& date, const QList<Line>& lines,
+             const QString& description)
+{
+    db::Query header = emptyTable(c, QStringLiteral("transactions"));
+    header["transaction number"] = number;
+    header["company id"] = companyId;
+    header["transaction type"] = QStringLiteral("JE");
+    header["posted"] = QStringLiteral("No");
+    header["transaction date"] = date;
+    header["transaction description"] = description;
+    const int headerId = posted(header);
+
+    db::Query line = emptyTable(c, QStringLiteral("transaction details"));
+    line.cancel();
+    int lineNr = 0;
+    for (const Line& l : lines) {
+        line.insert();
+        line["transaction id"] = headerId;
+        line["line nr"] = ++lineNr;
+        line["account id"] = l.accountId;
+        line["line description"] = l.description;
+        line["amount"] = l.amount;
+        line["deleted"] = QStringLiteral("No");
+        line.post();
+    }
+    return headerId;
+}
+
 void setValue(db::Connection& c, const QString& table, int id, const QString& column, const QVariant& value)
 {
     db::Query q(c);

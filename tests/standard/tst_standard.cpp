@@ -1,8 +1,8 @@
 #include "shared/Checks.h"
-#include "shared/Dates.h"
+#include "base/Dates.h"
 #include "shared/Digest.h"
 #include "shared/MainDir.h"
-#include "shared/Money.h"
+#include "base/Money.h"
 #include "shared/Settings.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Dates.h"
 
-#include "Checks.h"
+#include "Integers.h"
 
 #include <optional>
 
