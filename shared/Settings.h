@@ -36,7 +36,8 @@ public:
     QString path() const { return m_path; }
 
     // [Database] Server, Port (not needed for a socket path), Database, User_Name, Password,
-    // TlsMode ("off" or "verify"), TlsCaFile (needed for "verify").
+    // TlsMode ("off" or "verify"), TlsCaFile (needed for "verify"). A Server beginning with '/'
+    // names a socket; any other, "localhost" too, is a host reached over TCP at Port.
     db::ServerSettings database() const;
     // [Digest] ShortPepperCore, LongPepperCore
     PepperCores pepperCores() const;

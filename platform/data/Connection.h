@@ -34,9 +34,9 @@ struct ResultSet {
     qint64 insertId = 0;
 };
 
-// How to reach a MariaDB/MySQL server. Server is a host name, or the path of a Unix socket when it
-// begins with '/'. With tlsMode "verify" the connection requires TLS and checks the server's
-// certificate against tlsCaFile.
+// How to reach a MariaDB/MySQL server. Server is the path of a Unix socket when it begins with
+// '/'; anything else is a host name, "localhost" included, reached over TCP at port. With tlsMode
+// "verify" the connection requires TLS and checks the server's certificate against tlsCaFile.
 struct ServerSettings {
     QString server;
     unsigned port = 3306;
@@ -49,7 +49,10 @@ struct ServerSettings {
 
 // A database connection: MariaDB through Connector/C, or an SQLite file. Statements use '?'
 // placeholders; Query turns named parameters into those. Busy-waiting, reconnecting and the
-// transaction bookkeeping live here, so every caller gets the same rules.
+// transaction bookkeeping live here, so every caller gets the same rules. A lost connection is
+// opened again for the next request; the request itself is sent again only when that cannot
+// store anything twice (a read, or a request that never went out), otherwise it raises
+// ConnectionLost.
 class Connection {
 public:
     virtual ~Connection() = default;

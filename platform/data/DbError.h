@@ -24,8 +24,9 @@ private:
     QString m_statement;
 };
 
-// The connection dropped inside a transaction (or could not be re-established): the server
-// has rolled the transaction back, so the caller's own rollback path must run.
+// The connection dropped inside a transaction, could not be re-established, or dropped after a
+// request that may write had gone out: the server has rolled the transaction back, or may or
+// may not have run the request, so the caller's own rollback path and message must run.
 class ConnectionLost : public DbError {
 public:
     using DbError::DbError;

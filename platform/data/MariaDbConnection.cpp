@@ -9,6 +9,8 @@
 #include <mysql.h>
 #include <errmsg.h>
 
+#include <poll.h>
+
 #include <cstring>
 #include <vector>
 
@@ -33,6 +35,46 @@ bool isConnectionLoss(unsigned code)
     default:
         return false;
     }
+}
+
+// The first word of a statement, upper case, after blanks, opening brackets and comments.
+// A comment that the server executes ("/*!" or "/*M!") ends the search: what it holds is unknown.
+QString firstKeyword(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) {
+        while (i < n && (sql[i].isSpace() || sql[i] == u'('))
+            ++i;
+        if (sql.mid(i, 2) == QLatin1String("/*")) {
+            if (sql.mid(i, 3) == QLatin1String("/*!") || sql.mid(i, 4) == QLatin1String("/*M!"))
+                return {};
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return {};
+            i = end + 2;
+        } else if (sql.mid(i, 1) == QLatin1String("#")
+                   || (sql.mid(i, 2) == QLatin1String("--") && (i + 2 == n || sql[i + 2].isSpace()))) {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            if (end < 0)
+                return {};
+            i = end + 1;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < n && sql[end].isLetter())
+        ++end;
+    return sql.mid(i, end - i).toUpper();
+}
+
+// A statement that only reads: sending it twice gives the same answer and stores nothing.
+// (A read that calls a function with side effects would not be one; the program sends none.)
+bool onlyReads(const QString& sql)
+{
+    const QString word = firstKeyword(sql);
+    return word == QLatin1String("SELECT") || word == QLatin1String("SHOW");
 }
 
 FieldKind kindOf(enum_field_types type)
@@ -289,11 +331,7 @@ public:
     {
         BusyGuard busy;
         withReconnect([&] {
-            const QByteArray text = sql.toUtf8();
-            if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0)
-                raiseFromConnection(sql);
-            if (MYSQL_RES* res = mysql_store_result(m_mysql))
-                mysql_free_result(res);
+            sendQuery(sql, onlyReads(sql));
             return 0;
         });
     }
@@ -302,7 +340,14 @@ public:
     {
         if (m_inTransaction)
             throw DbError(QStringLiteral("A transaction is already running on this connection."));
-        executeDirect(QStringLiteral("START TRANSACTION"));
+        BusyGuard busy;
+        // Starting a transaction stores nothing, and a lost connection takes the session's
+        // state with it, so sending it again on a new connection is the same as sending it once.
+        const QString start = QStringLiteral("START TRANSACTION");
+        withReconnect([&] {
+            sendQuery(start, true);
+            return 0;
+        });
         m_inTransaction = true;
     }
 
@@ -342,7 +387,12 @@ private:
             mysql_options(m_mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
             mysql_options(m_mysql, MYSQL_OPT_SSL_CA, ca.constData());
         }
+        // A socket is named by its path. Any host name, "localhost" too, is reached over TCP at
+        // the configured port: left to itself the client library would take "localhost" to mean
+        // its default socket, and so perhaps another server than the one configured.
         const bool socket = m_settings.server.startsWith(QLatin1Char('/'));
+        const unsigned protocol = socket ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
+        mysql_options(m_mysql, MYSQL_OPT_PROTOCOL, &protocol);
         const QByteArray host = socket ? QByteArray("localhost") : m_settings.server.toUtf8();
         const QByteArray socketPath = socket ? m_settings.server.toUtf8() : QByteArray();
         const QByteArray user = m_settings.userName.toUtf8();
@@ -374,17 +424,36 @@ private:
         m_mysql = nullptr;
     }
 
-    // Outside a transaction a dropped connection is re-opened and the request runs once more.
-    // Inside one, the server has thrown the transaction away: the caller must hear of it, or
-    // its remaining statements would run in autocommit and store half a save.
+    // What happens when the connection drops (2006, 2013 and the like) during a request:
+    // - inside a transaction the server has thrown the transaction away: the caller must hear of
+    //   it, or its remaining statements would run in autocommit and store half a save;
+    // - outside one, the connection is opened again and the request runs once more, but only
+    //   when running it twice cannot store anything twice: it only reads, or it never left
+    //   this side. A request that may write and whose reply was lost may well have run on the
+    //   server (an INSERT stored, only its OK lost), so the error goes to the caller, whose
+    //   message lets the user look and try again.
+    //
+    // "Never left" is what this side can prove without reading the client library's inner
+    // workings. Connector/C happens to report a failed send as 2006 and a missing reply as 2013,
+    // but that is not its documented contract, and a send to a peer that has gone usually
+    // succeeds into the kernel's buffer, so the loss shows only as a missing reply. What is
+    // provable here:
+    // - the connection was already closed after an earlier loss;
+    // - before the request goes out, the idle connection is found ended (see idleConnectionEnded);
+    //   this also covers a peer that has reset the connection, the case in which a send fails;
+    // - the loss came while preparing the statement, which stores nothing: m_mayHaveWritten is
+    //   set just before the request itself is sent.
     template<class F>
     auto withReconnect(F request) -> decltype(request())
     {
+        if (m_mysql && !m_inTransaction && idleConnectionEnded())
+            disconnect();
         if (!m_mysql) {
             if (m_inTransaction)
                 throw ConnectionLost(QStringLiteral("The connection to the database was lost."));
             connect();
         }
+        m_mayHaveWritten = false;
         try {
             return request();
         } catch (const ConnectionLost&) {
@@ -393,9 +462,36 @@ private:
                 m_inTransaction = false;
                 throw;
             }
+            if (m_mayHaveWritten)
+                throw;
             connect();
             return request();
         }
+    }
+
+    // A server sends nothing unasked to an idle client, except the notice that it is closing
+    // the connection (killed, idle too long, shutting down) and then the end of the stream.
+    // So an idle socket with something to read, or hung up, belongs to a session that has
+    // ended: a request sent on it would be lost, and nothing of it has gone out yet.
+    bool idleConnectionEnded() const
+    {
+        pollfd probe{};
+        probe.fd = int(mysql_get_socket(m_mysql));
+        if (probe.fd < 0)
+            return true;
+        probe.events = POLLIN;
+        return ::poll(&probe, 1, 0) > 0;
+    }
+
+    // Sends text that is not a prepared statement and drops any result.
+    void sendQuery(const QString& sql, bool onlyReads)
+    {
+        const QByteArray text = sql.toUtf8();
+        m_mayHaveWritten = !onlyReads;
+        if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0)
+            raiseFromConnection(sql);
+        if (MYSQL_RES* res = mysql_store_result(m_mysql))
+            mysql_free_result(res);
     }
 
     [[noreturn]] void raiseFromConnection(const QString& statement)
@@ -461,6 +557,8 @@ private:
         ParamBuffers params(values);
         if (!values.isEmpty() && mysql_stmt_bind_param(stmt, params.binds.data()) != 0)
             raiseFromStatement(stmt, sql);
+        // A read is a statement that reads by its first word and returns rows.
+        m_mayHaveWritten = !(onlyReads(sql) && mysql_stmt_field_count(stmt) > 0);
         if (mysql_stmt_execute(stmt) != 0)
             raiseFromStatement(stmt, sql);
 
@@ -501,6 +599,7 @@ private:
     ServerSettings m_settings;
     MYSQL* m_mysql = nullptr;
     bool m_inTransaction = false;
+    bool m_mayHaveWritten = false;   // the request now running has gone out and may write
     QHash<QString, MYSQL_STMT*> m_statements;
 };
 

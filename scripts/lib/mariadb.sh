@@ -15,9 +15,11 @@ mariadb_running() {   # $1 = base folder
   [ -f "$MDB_PID" ] && kill -0 "$(cat "$MDB_PID")" 2>/dev/null && [ -S "$MDB_SOCKET" ]
 }
 
-mariadb_start() {   # $1 = base folder
-  mariadb_paths "$1"
-  if mariadb_running "$1"; then return 0; fi
+# The server is started with InnoDB's durable default: a commit is on disk before it is reported
+# done. Options after the folder are added to (and override) the server's options.
+mariadb_start() {   # $1 = base folder, rest = further mariadbd options
+  mariadb_paths "$1"; shift
+  if mariadb_running "$MDB_BASE"; then return 0; fi
   mkdir -p "$MDB_BASE"
   if [ ! -d "$MDB_DATA/mysql" ]; then
     mariadb-install-db --no-defaults --datadir="$MDB_DATA" --user="$(id -un)" \
@@ -28,8 +30,8 @@ mariadb_start() {   # $1 = base folder
   mariadbd --no-defaults --datadir="$MDB_DATA" --socket="$MDB_SOCKET" --pid-file="$MDB_PID" \
     --skip-networking --user="$(id -un)" --log-error="$MDB_LOG" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-    --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=2 \
-    --sql-mode="STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION" >/dev/null 2>&1 &
+    --innodb-buffer-pool-size=128M \
+    --sql-mode="STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION" "$@" >/dev/null 2>&1 &
   local i
   for i in $(seq 1 300); do
     if [ -S "$MDB_SOCKET" ] && mariadb --no-defaults -uroot --socket="$MDB_SOCKET" -e 'SELECT 1' >/dev/null 2>&1; then
@@ -40,6 +42,13 @@ mariadb_start() {   # $1 = base folder
   echo "MariaDB did not start; its log:" >&2
   cat "$MDB_LOG" >&2 2>/dev/null
   return 1
+}
+
+# The server that holds a user's books (scripts/run): started durable, and a server left running
+# by an earlier start with a laxer setting is made durable too.
+mariadb_start_books() {   # $1 = base folder
+  mariadb_start "$1" || return 1
+  mariadb_sql "$1" -e 'SET GLOBAL innodb_flush_log_at_trx_commit = 1'
 }
 
 mariadb_stop() {   # $1 = base folder

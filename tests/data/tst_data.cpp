@@ -2,10 +2,14 @@
 // reconnect rule; and the same Query over SQLite.
 
 #include "platform/data/Query.h"
+#include "shared/Settings.h"
+#include "tests/support/CuttingProxy.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using db::Query;
 
@@ -32,6 +36,33 @@ int companyCount(const db::ServerSettings& settings)
     q.sql() << "SELECT id FROM companies";
     q.open();
     return q.recordCount();
+}
+
+int lineCount(const db::ServerSettings& settings)
+{
+    auto other = testsupport::connect(settings);
+    Query q(*other);
+    q.sql() << "SELECT id FROM `transaction details`";
+    q.open();
+    return q.recordCount();
+}
+
+const char* const InsertLineText =
+    "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
+    "`line description`, amount, deleted) VALUES (7, 2, 1, 'as text', 1, 'No')";
+
+// A journal line inserted into `query`'s empty result, not yet posted.
+void prepareLine(Query& query)
+{
+    query.sql() << "SELECT * FROM `transaction details` WHERE id = -1";
+    query.open();
+    query.insert();
+    query["transaction id"] = 7;
+    query["line nr"] = 1;
+    query["account id"] = 1;
+    query["line description"] = QStringLiteral("posted");
+    query["amount"] = QVariant::fromValue(Money::fromWhole(5));
+    query["deleted"] = QStringLiteral("No");
 }
 
 void insertCompany(db::Connection& c, const QString& name)
@@ -257,6 +288,122 @@ private slots:
         QVERIFY(!c->inTransaction());
         QCOMPARE(companyCount(settings), 0);
         insertCompany(*c, "After Ltd");   // the connection is usable again afterwards
+        QCOMPARE(companyCount(settings), 1);
+    }
+
+    // The connection drops after the request reached the server and before its reply came back.
+    // Only a read may be sent again: a write may already have run, so it raises and is stored
+    // once. Inside a transaction nothing is sent again.
+    void lostReplyIsSentAgainOnlyForReads_data()
+    {
+        QTest::addColumn<int>("command");         // the request whose reply is lost
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("raises");
+        QTest::addColumn<int>("linesStored");     // one line is there before
+        QTest::addColumn<int>("connections");     // opened by the request
+
+        const int execute = testsupport::CuttingProxy::ComStmtExecute;
+        const int text = testsupport::CuttingProxy::ComQuery;
+        QTest::newRow("post of an inserted row") << execute << "post" << false << true << 2 << 1;
+        QTest::newRow("insert sent as text") << text << "insert text" << false << true << 2 << 1;
+        QTest::newRow("open of a select") << execute << "open" << false << false << 1 << 2;
+        QTest::newRow("select sent as text") << text << "select text" << false << false << 1 << 2;
+        QTest::newRow("post in a transaction") << execute << "post" << true << true << 1 << 1;
+        QTest::newRow("open in a transaction") << execute << "open" << true << true << 1 << 1;
+    }
+
+    void lostReplyIsSentAgainOnlyForReads()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, request);
+        QFETCH(bool, inTransaction);
+        QFETCH(bool, raises);
+        QFETCH(int, linesStored);
+        QFETCH(int, connections);
+
+        const auto settings = testsupport::freshDatabaseForCurrentTest();
+        testsupport::connect(settings)->executeDirect(
+            "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
+            "`line description`, amount, deleted) VALUES (3, 1, 1, 'before', -5, 'No')");
+        testsupport::CuttingProxy proxy;
+        auto c = testsupport::connect(proxy.through(settings));
+        Query line(*c);
+        if (request == "post")
+            prepareLine(line);
+        std::optional<db::Transaction> transaction;
+        if (inTransaction)
+            transaction.emplace(*c);
+
+        proxy.cutAfterReplyTo(static_cast<unsigned char>(command));
+        bool raised = false;
+        try {
+            if (request == "post") {
+                line.post();
+            } else if (request == "insert text") {
+                c->executeDirect(InsertLineText);
+            } else if (request == "open") {
+                Query read(*c);
+                read.sql() << "SELECT * FROM `transaction details`";
+                read.open();
+                QCOMPARE(read.recordCount(), 1);
+                QCOMPARE(read["line description"].asString(), QStringLiteral("before"));
+            } else {
+                QCOMPARE(request, QStringLiteral("select text"));
+                c->executeDirect("SELECT COUNT(*) FROM `transaction details`");
+            }
+        } catch (const db::ConnectionLost&) {
+            raised = true;
+        }
+        QCOMPARE(proxy.connectionsCut(), 1);
+        QVERIFY(!c->inTransaction());
+        transaction.reset();
+        QCOMPARE(lineCount(settings), linesStored);
+        QCOMPARE(raised, raises);
+        QCOMPARE(proxy.connectionsAccepted(), connections);
+
+        // The next request opens the connection again.
+        QVERIFY(connectionId(*c) > 0);
+        QCOMPARE(lineCount(settings), linesStored);
+    }
+
+    // A connection the server has dropped while idle is found closed before a request goes
+    // out: the request is sent once, on a new connection, and a write needs no retry.
+    void writeAfterTheServerDroppedAnIdleConnectionIsSentOnce()
+    {
+        const auto settings = testsupport::freshDatabaseForCurrentTest();
+        testsupport::CuttingProxy proxy;
+        auto c = testsupport::connect(proxy.through(settings));
+        Query line(*c);
+        prepareLine(line);
+        proxy.closeAll();
+        line.post();   // no error
+        QCOMPARE(proxy.connectionsAccepted(), 2);
+        QCOMPARE(lineCount(settings), 1);
+
+        proxy.closeAll();
+        c->executeDirect(InsertLineText);
+        QCOMPARE(proxy.connectionsAccepted(), 3);
+        QCOMPARE(lineCount(settings), 2);
+    }
+
+    // "localhost" is a host name like any other: with a port it is reached over TCP, not through
+    // the client library's default socket.
+    void localhostWithAPortConnectsOverTcp()
+    {
+        const auto settings = testsupport::freshDatabaseForCurrentTest();
+        testsupport::CuttingProxy proxy;
+        auto local = proxy.through(settings);
+        local.server = QStringLiteral("localhost");
+        QTemporaryDir folder;
+        const Settings file(testsupport::writeSettingsFile(folder.path(), local));
+        const db::ServerSettings read = file.database();
+        QCOMPARE(read.server, QStringLiteral("localhost"));
+        QCOMPARE(read.port, unsigned(proxy.port()));
+
+        auto c = db::Connection::openMariaDb(read);
+        QCOMPARE(proxy.connectionsAccepted(), 1);
+        insertCompany(*c, "Over TCP Ltd");
         QCOMPARE(companyCount(settings), 1);
     }
 
