@@ -25,13 +25,16 @@ struct CodeDeleter {
 
 const pcre2_code* emailPattern()
 {
+    // The anchors hold for the whole text only: in multi-line mode, and with a "$" that also
+    // matches before a final line break, a pasted line break would let a text through that is
+    // not an address.
     static const std::unique_ptr<pcre2_code, CodeDeleter> code = [] {
         static const char16_t pattern[] = u"^[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,6}$";
         int error = 0;
         PCRE2_SIZE offset = 0;
         pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern),
                                              PCRE2_ZERO_TERMINATED,
-                                             PCRE2_CASELESS | PCRE2_MULTILINE, &error, &offset,
+                                             PCRE2_CASELESS | PCRE2_DOLLAR_ENDONLY, &error, &offset,
                                              nullptr);
         Q_ASSERT(compiled);
         return std::unique_ptr<pcre2_code, CodeDeleter>(compiled);

@@ -20,6 +20,6 @@ bool ToetsGetal(LabeledEdit* Getal, bool AllowNul, bool AllowNegative, QTabWidge
 bool ToetsEmail(LabeledEdit* edit, int RequiredLength, bool TestOnlynumbers, bool TestInvalids,
                 bool TestDeadSpace, QTabWidget* Page = nullptr, QWidget* Sheet = nullptr);
 
-// The e-mail pattern, letter case ignored and in multi-line mode: a text of several lines
-// passes when one of its lines is an address.
+// The e-mail pattern, letter case ignored, matched by the whole text: a text holding a line
+// break is never an address.
 bool IsEmailAddress(const QString& text);

@@ -4,8 +4,32 @@
 #include "platform/ui/LabeledEdit.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
+
+namespace {
+
+// Enter on a button that has the focus presses that button, as Space does. The buttons are not
+// auto-default, so taking the focus never moves the dialog's default away from OK; without this,
+// Enter on them would reach the dialog, which presses its default button instead.
+class DialogButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 QFont DesignFont()
 {
@@ -35,7 +59,7 @@ LabeledEdit* AddPasswordEdit(QWidget* parent, const char* name, const QString& c
 
 QPushButton* detail::NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
 {
-    auto* button = Named(new QPushButton(caption, parent), name);
+    auto* button = Named(new DialogButton(caption, parent), name);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;

@@ -51,8 +51,9 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 }
 
 // A button inside `parent` whose click runs `form`'s `handler` as every event handler runs. It
-// never becomes the default by taking the focus: Enter presses only the default that window
-// set-up chooses.
+// never becomes the default by taking the focus, so the default stays the one window set-up
+// chooses (OK): Enter in an edit box presses that default, Enter on this button while it has
+// the focus presses this button.
 template<class Form>
 QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
                        Form* form, void (Form::*handler)())

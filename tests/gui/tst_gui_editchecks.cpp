@@ -242,9 +242,12 @@ private slots:
         QTest::newRow("blank inside") << "jan smit@example.com" << false;
         QTest::newRow("letter outside A to Z") << QStringLiteral("j\u00f6rg@example.com") << false;
         QTest::newRow("empty") << "" << false;
-        // Multi-line mode: the anchors match at every line break, so one good line is enough.
-        QTest::newRow("address on the second line") << "not an address\njan@example.com" << true;
-        QTest::newRow("address on the first line") << "jan@example.com\nnot an address" << true;
+        // The whole text must be the address: a line break never passes, wherever it stands.
+        QTest::newRow("address on the second line") << "not an address\njan@example.com" << false;
+        QTest::newRow("address on the first line") << "jan@example.com\nnot an address" << false;
+        QTest::newRow("line break after the address") << "jan@example.com\n" << false;
+        QTest::newRow("line break before the address") << "\njan@example.com" << false;
+        QTest::newRow("carriage return and line feed") << "junk\r\njan@example.com" << false;
         QTest::newRow("no line an address") << "jan@example\nexample.com" << false;
     }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/Tag.h"
 #include "shared/gui/Layout.h"
+#include "shared/gui/WindowParts.h"
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/support/TestDatabase.h"
 
@@ -71,6 +72,26 @@ StringGrid* makeGrid(QWidget* parent, const QString& name, const QList<int>& des
         grid->setColWidth(c, designedWidths[c]);
     return grid;
 }
+
+// A dialog made with the shared window helpers, as the program's dialogs are: a labelled edit
+// box, a "Calculate" button and, when asked for, an "OK" button. It notes the buttons pressed.
+class EnterForm : public QDialog {
+public:
+    explicit EnterForm(bool withOk)
+    {
+        edtName = AddLabeledEdit(this, "edtName", QStringLiteral("Name"), 8, 24, 120);
+        AddButton(this, "btnCalculate", QStringLiteral("Calculate"), {8, 56, 75, 25}, &EnterForm::btnCalculateClick);
+        if (withOk)
+            AddButton(this, "btnOk", QStringLiteral("OK"), {90, 56, 75, 25}, &EnterForm::btnOkClick);
+        IniForm(this, true);
+    }
+
+    void btnCalculateClick() { pressed << QStringLiteral("Calculate"); }
+    void btnOkClick() { pressed << QStringLiteral("OK"); }
+
+    LabeledEdit* edtName = nullptr;
+    QStringList pressed;
+};
 
 } // namespace
 
@@ -345,6 +366,47 @@ private slots:
         QCOMPARE(comboChanges.count(), 0);
         QCOMPARE(dateChanges.count(), 0);
         QCOMPARE(pageChanges.count(), 0);
+    }
+
+    void enterPressesTheFocusedButtonOrTheDefault_data()
+    {
+        QTest::addColumn<bool>("withOk");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("pressed");
+        const int ret = Qt::Key_Return;
+        const int enter = Qt::Key_Enter;
+        const int none = Qt::NoModifier;
+        const int keypad = Qt::KeypadModifier;
+        QTest::newRow("Return on Calculate") << true << "btnCalculate" << ret << none << QStringList{"Calculate"};
+        QTest::newRow("keypad Enter on Calculate") << true << "btnCalculate" << enter << keypad
+                                                   << QStringList{"Calculate"};
+        QTest::newRow("Return on OK") << true << "btnOk" << ret << none << QStringList{"OK"};
+        QTest::newRow("Return in the edit box") << true << "edtName" << ret << none << QStringList{"OK"};
+        QTest::newRow("keypad Enter in the edit box") << true << "edtName" << enter << keypad << QStringList{"OK"};
+        QTest::newRow("no OK: Return on Calculate") << false << "btnCalculate" << ret << none
+                                                    << QStringList{"Calculate"};
+        // Without an OK button the dialog has no default, and no button stands in for one.
+        QTest::newRow("no OK: Return in the edit box") << false << "edtName" << ret << none << QStringList{};
+    }
+
+    void enterPressesTheFocusedButtonOrTheDefault()
+    {
+        QFETCH(bool, withOk);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, pressed);
+        TemporaryLayoutFolder folder;
+        EnterForm form(withOk);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* target = form.findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form.pressed, pressed);
     }
 
     void failedWriteNamesTheFileAndStopsTheSave()
