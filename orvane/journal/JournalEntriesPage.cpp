@@ -1,8 +1,158 @@
-// The journal entry page of the main window. The list and the entry editor are not part of the
-// program yet: the page stays empty and its button does nothing.
+// The journal entry page of the main window: the list of the period's entries and the button
+// that starts a new one.
 
+#include "JournalEntriesPage.h"
+
+#include "orvane/main/Conditions.h"
 #include "orvane/main/Main.h"
+#include "base/Dates.h"
+#include "platform/ui/ComboId.h"
+#include "platform/ui/DataSource.h"
+#include "shared/gui/Boodskap.h"
 
-void TfrmMain::RefreshFilterstsJournalEntries() {}
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
 
-void TfrmMain::btnNewJournalEntryClick() {}
+namespace {
+
+QString quoted(const QDate& date)
+{
+    return QLatin1Char('"') + DateToMySQLDate(date) + QLatin1Char('"');
+}
+
+} // namespace
+
+QStringList JournalEntryListLines(const QDate& start, const QDate& end, int companyId,
+                                  const QList<int>& listedCompanies)
+{
+    QStringList lines{
+        QStringLiteral("SELECT"),
+        QStringLiteral("`company name`,"),
+        QStringLiteral("CONCAT(\"JE \", `transaction number`) as `transaction number`,"),
+        QStringLiteral("`transaction date`,"),
+        QStringLiteral("`transaction description`,"),
+        QStringLiteral("posted,"),
+        QStringLiteral("(SELECT user_login FROM wp_users WHERE ID = `created by`) as `created by`,"),
+        QStringLiteral("(SELECT user_login FROM wp_users WHERE ID = `edited by`) as `edited by`,"),
+        QStringLiteral("(SELECT user_login FROM wp_users WHERE ID = `posted by`) as `posted by`,"),
+        QStringLiteral(" SUM(CASE "),
+        QStringLiteral("        WHEN amount > 0 THEN amount"),
+        QStringLiteral("        ELSE 0 "),
+        QStringLiteral("        END) AS `debit amount`,"),
+        QStringLiteral("SUM(CASE"),
+        QStringLiteral("        WHEN amount < 0 THEN amount"),
+        QStringLiteral("        ELSE 0"),
+        QStringLiteral("        END) AS `credit amount`"),
+        QStringLiteral("FROM"),
+        QStringLiteral("companies, transactions, `transaction details`"),
+        QStringLiteral("WHERE"),
+        QStringLiteral("(transactions.`company id` = companies.id)"),
+        QStringLiteral("and (`transaction details`.`transaction id` = transactions.id)"),
+    };
+    if (!start.isValid()) {
+        lines << QStringLiteral("and (`company id` = -1)");
+    } else {
+        lines << QStringLiteral(" and (`transaction date` >= ") + quoted(start) + QLatin1Char(')')
+              << QStringLiteral(" and (`transaction date` <= ") + quoted(end) + QLatin1Char(')');
+    }
+    if (companyId == 0)
+        lines << AnyOfConditionLines(QStringLiteral("`company id`"), listedCompanies, QString());
+    else
+        lines << QStringLiteral("and (`company id` = ") + QString::number(companyId) + QLatin1Char(')');
+    // Each company numbers its entries on its own: grouping by the number would fold entries of
+    // different companies that share a number into one row under "All". The header's id keeps
+    // every entry its own row; the company breaks ties between equal numbers.
+    lines << QStringLiteral("GROUP BY transactions.id")
+          << QStringLiteral("HAVING (`debit amount` IS NOT NULL)")
+          << QStringLiteral("ORDER BY `transaction number`, transactions.`company id`");
+    return lines;
+}
+
+QStringList CompanyAccountsLines(const QString& companyId)
+{
+    return {QStringLiteral("SELECT `object id`"),
+            QStringLiteral("FROM accounts, `cost centres`"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)"),
+            QStringLiteral("and (`cost centres`.`company id` = ") + companyId + QLatin1Char(')')};
+}
+
+void TfrmMain::RefreshFilterstsJournalEntries()
+{
+    if (!TestAccess(QStringLiteral("journal entries"), QStringLiteral("view"))) {
+        // Turning the page from here is not the user's page change: no second refresh.
+        {
+            const QSignalBlocker quiet(pcMain);
+            pcMain->setCurrentWidget(tsWelcome);
+        }
+        Boodskap(QStringLiteral("The selected company/companies does not all have view access to journal entries."));
+        return;
+    }
+
+    QDate start;
+    QDate end;
+    const int period = comboId(cbFinancialPeriod);
+    if (period != NoComboId) {
+        qrFinancialPeriods.sql().clear();
+        qrFinancialPeriods.sql() << QStringLiteral("SELECT * FROM `financial periods` WHERE id = ")
+                                        + QString::number(period);
+        qrFinancialPeriods.open();
+        start = qrFinancialPeriods.fieldByName(QStringLiteral("start date")).asDate();
+        end = qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate();
+    }
+    qrTransactions.sql().clear();
+    qrTransactions.sql() << JournalEntryListLines(start, end, SelCompany().toInt(), ListedCompanyIds());
+    qrTransactions.open();
+    dsTransactions->refresh();
+    dbgJournalEntries->setVisible(!qrTransactions.isEmpty());
+}
+
+void TfrmMain::btnNewJournalEntryClick()
+{
+    if (comboId(cbCompany) <= 0) {
+        Boodskap(QStringLiteral("Please select/create a spesific company first."));
+        cbCompany->setFocus();
+        return;
+    }
+
+    // The caption is the period's flag as stored, so only an exact "Yes" opens the period.
+    // A period taken out of its year keeps its row and stays choosable in the filter bar, but
+    // no live period shows its days any more: it takes no new entries, whatever its flag says.
+    const int period = comboId(cbFinancialPeriod);
+    bool open = period != NoComboId && lblPeriodOpen->text() == QLatin1String("Period Open: Yes");
+    if (open) {
+        qrFinancialPeriods.sql().clear();
+        qrFinancialPeriods.sql() << "SELECT id FROM `financial periods` WHERE"
+                                 << QStringLiteral("(id = ") + QString::number(period) + QLatin1Char(')')
+                                 << "and (`period deleted` = \"No\")";
+        qrFinancialPeriods.open();
+        open = !qrFinancialPeriods.isEmpty();
+    }
+    if (!open) {
+        Boodskap(QStringLiteral("The current selected period is not open for transaction entry.  "
+                                "Please select an open financial period."));
+        cbFinancialPeriod->setFocus();
+        return;
+    }
+
+    if (!TestAccess(QStringLiteral("journal entries"), QStringLiteral("create"))) {
+        Boodskap(QStringLiteral("You must have \"create\" access to journal entries on this company to access "
+                                "this function."));
+        return;
+    }
+
+    qrAccounts.sql().clear();
+    qrAccounts.sql() << CompanyAccountsLines(SelCompany());
+    qrAccounts.open();
+    if (qrAccounts.isEmpty()) {
+        Boodskap(QStringLiteral("No accounts exist for this company.  Please create accounts before you can "
+                                "create journal entries."));
+        return;
+    }
+
+    // The editor is not part of the program yet.
+
+    RefreshFilters();
+}

@@ -1,0 +1,398 @@
+// The journal entry page against the real server: the list of a period's entries and the checks
+// of the new-entry button, driven through the real main window.
+
+#include "MainWindowFixture.h"
+
+#include "orvane/journal/JournalEntriesPage.h"
+#include "platform/data/Query.h"
+#include "platform/ui/ComboId.h"
+#include "platform/ui/DataSource.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QString ClosedPeriod = QStringLiteral(
+    "The current selected period is not open for transaction entry.  Please select an open financial period.");
+const QString NoCompany = QStringLiteral("Please select/create a spesific company first.");
+const QString NoCreate = QStringLiteral(
+    "You must have \"create\" access to journal entries on this company to access this function.");
+const QString NoAccounts = QStringLiteral(
+    "No accounts exist for this company.  Please create accounts before you can create journal entries.");
+const QString NoView = QStringLiteral(
+    "The selected company/companies does not all have view access to journal entries.");
+
+// The first day of the month `monthsFromNow` months from today's.
+QDate monthStart(int monthsFromNow)
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1).addMonths(monthsFromNow);
+}
+
+// Today's month is the period the filter bar chooses: the second of a year that began a month ago.
+const QDate PeriodStart = monthStart(0);
+const QDate PeriodEnd = monthStart(1).addDays(-1);
+
+// One user, "annie", and her companies, each with a year around today, a cost centre and an
+// account.
+class Journal : public MainWindowFixture {
+public:
+    Journal() : user(sample::addUser(*db, "annie", "annie@example.com", "Secret#1")) {}
+
+    struct Company {
+        int id = 0;
+        int year = 0;
+        int account = 0;
+        int access = 0;
+    };
+
+    Company company(const QString& name, const QString& journalLevel = QStringLiteral("Create"),
+                    bool withYear = true, bool withAccount = true)
+    {
+        Company c;
+        c.id = sample::addCompany(*db, name);
+        sample::Rights rights;
+        rights.journalEntries = journalLevel;
+        c.access = sample::grantAccess(*db, c.id, user, rights);
+        if (withYear)
+            c.year = sample::addYear(*db, c.id, "FY", monthStart(-1));
+        if (withAccount) {
+            const int centre = sample::addCostCentre(*db, c.id, 100, "Head office");
+            c.account = sample::addAccount(*db, centre, 12510, "Bank");
+        }
+        return c;
+    }
+
+    // A balanced entry of `amount` against the company's account.
+    int entry(const Company& c, int number, const QDate& date, const QString& amount = QStringLiteral("100.00"))
+    {
+        const QString credit = amount.startsWith('-') ? amount.mid(1) : QLatin1Char('-') + amount;
+        return sample::addEntry(*db, c.id, number, date, {{c.account, amount}, {c.account, credit}});
+    }
+
+    int periodOf(const Company& c, const QDate& day)
+    {
+        db::Query q(*db);
+        q.sql() << QStringLiteral("SELECT id FROM `financial periods` WHERE `financial year id` = %1 "
+                                  "AND `start date` <= '%2' AND `end date` >= '%2'")
+                       .arg(c.year)
+                       .arg(day.toString(Qt::ISODate));
+        q.open();
+        return int(q["id"].asInteger());
+    }
+
+    // The main window, logged in, on the journal entry page.
+    TfrmMain& start()
+    {
+        TfrmMain& w = openWindow();
+        loginAs(user);
+        w.pcMain->setCurrentWidget(w.tsJournalEntries);
+        return w;
+    }
+
+    void choose(int company)
+    {
+        selectComboId(window().cbCompany, company);
+        window().RefreshFilters();
+    }
+
+    // The grid's rows as the user reads them, one text per row, cells joined by " | ".
+    QStringList rows()
+    {
+        const DataSource* ds = window().dsTransactions;
+        QStringList out;
+        for (int r = 0; r < ds->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < ds->columnCount(); ++c)
+                cells << ds->index(r, c).data().toString();
+            out << cells.join(QStringLiteral(" | "));
+        }
+        return out;
+    }
+
+    // Only the columns a case looks at: company, number, debit and credit.
+    QStringList numbersAndSums()
+    {
+        const DataSource* ds = window().dsTransactions;
+        QStringList out;
+        for (int r = 0; r < ds->rowCount(); ++r)
+            out << QStringList{ds->index(r, 0).data().toString(), ds->index(r, 1).data().toString(),
+                               ds->index(r, 8).data().toString(), ds->index(r, 9).data().toString()}
+                       .join(QStringLiteral(" | "));
+        return out;
+    }
+
+    int user;
+};
+
+QString screenDate(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+class TestJournalList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    // ---- the statement ---------------------------------------------------------------------
+
+    void statementNamesOnlyTheChosenCompanies_data()
+    {
+        QTest::addColumn<int>("company");
+        QTest::addColumn<QStringList>("condition");
+        QTest::newRow("one company") << 7 << QStringList{"and (`company id` = 7)"};
+        QTest::newRow("All")
+            << 0 << QStringList{"and ((`company id` = 3)", "or (`company id` = 5)", "or (`company id` = 9)", ")"};
+    }
+
+    void statementNamesOnlyTheChosenCompanies()
+    {
+        QFETCH(int, company);
+        QFETCH(QStringList, condition);
+        const QStringList lines = JournalEntryListLines(QDate(2026, 3, 1), QDate(2026, 3, 31), company, {3, 5, 9});
+        const qsizetype at = lines.indexOf(QStringLiteral(" and (`transaction date` <= \"2026-03-31\")"));
+        QVERIFY(at > 0);
+        QCOMPARE(lines[at - 1], QStringLiteral(" and (`transaction date` >= \"2026-03-01\")"));
+        QCOMPARE(lines.mid(at + 1, condition.size()), condition);
+        QCOMPARE(lines.mid(at + 1 + condition.size()),
+                 (QStringList{"GROUP BY transactions.id", "HAVING (`debit amount` IS NOT NULL)",
+                              "ORDER BY `transaction number`, transactions.`company id`"}));
+    }
+
+    // ---- the list --------------------------------------------------------------------------
+
+    void showsOneRowPerEntryWithItsColumns()
+    {
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd");
+        const int header = f.entry(alpha, 4, PeriodStart.addDays(3), "250.75");
+        sample::setValue(*f.db, "transactions", header, "created by", f.user);
+        sample::setValue(*f.db, "transactions", header, "transaction description", "Rent");
+        TfrmMain& w = f.start();
+        QStringList titles;
+        for (int c = 0; c < w.dsTransactions->columnCount(); ++c)
+            titles << w.dsTransactions->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"Company Name", "Journal Entry Number", "Journal Entry Date",
+                                      "Journal Entry Description", "Posted", "Created By", "Edited By",
+                                      "Posted By", "Debit Amount", "Credit Amount"}));
+        QCOMPARE(f.rows(), QStringList{QStringLiteral("Alpha Ltd | JE 4 | %1 | Rent | No | annie |  |  | 250.75 | -250.75")
+                                           .arg(screenDate(PeriodStart.addDays(3)))});
+        QVERIFY(!w.dbgJournalEntries->isHidden());
+    }
+
+    void periodBoundsAreInclusive_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("first day") << PeriodStart << true;
+        QTest::newRow("last day") << PeriodEnd << true;
+        QTest::newRow("day before") << PeriodStart.addDays(-1) << false;
+        QTest::newRow("day after") << PeriodEnd.addDays(1) << false;
+    }
+
+    void periodBoundsAreInclusive()
+    {
+        QFETCH(QDate, date);
+        QFETCH(bool, listed);
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd");
+        f.entry(alpha, 1, date);
+        f.entry(alpha, 2, PeriodStart.addDays(10));   // always in the period
+        TfrmMain& w = f.start();
+        QCOMPARE(comboId(w.cbFinancialPeriod), f.periodOf(alpha, QDate::currentDate()));
+        QStringList expected;
+        if (listed)
+            expected << "Alpha Ltd | JE 1 | 100 | -100";
+        expected << "Alpha Ltd | JE 2 | 100 | -100";
+        QCOMPARE(f.numbersAndSums(), expected);
+    }
+
+    void sumsDebitAndCreditExactly_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::newRow("100 against -100") << QStringList{"100.00", "-100.00"} << "C" << "100" << "-100";
+        QTest::newRow("cents that binary fractions miss")
+            << QStringList{"0.10", "0.20", "-0.30"} << "C" << "0.3" << "-0.3";
+        QTest::newRow("several lines each side")
+            << QStringList{"12.50", "0.75", "-3.25", "-10.00"} << "C" << "13.25" << "-13.25";
+        QTest::newRow("large amounts to the cent")
+            << QStringList{"900000000.00", "900000000.00", "0.01", "-1800000000.01"} << "C" << "1800000000.01"
+            << "-1800000000.01";
+        QTest::newRow("only debits: credit 0") << QStringList{"5.00", "7.00"} << "C" << "12" << "0";
+        QTest::newRow("comma-decimal locale")
+            << QStringList{"12.50", "-12.50"} << "de_DE" << "12,5" << "-12,5";
+    }
+
+    void sumsDebitAndCreditExactly()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, locale);
+        QFETCH(QString, debit);
+        QFETCH(QString, credit);
+        QLocale::setDefault(QLocale(locale));
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd");
+        QList<sample::Line> lines;
+        for (const QString& a : amounts)
+            lines << sample::Line{alpha.account, a};
+        sample::addEntry(*f.db, alpha.id, 1, PeriodStart, lines);
+        f.start();
+        QCOMPARE(f.numbersAndSums(), QStringList{QStringLiteral("Alpha Ltd | JE 1 | %1 | %2").arg(debit, credit)});
+    }
+
+    void ordersByTheNumberAsShown()
+    {
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd");
+        for (int number : {2, 10, 1})
+            f.entry(alpha, number, PeriodStart.addDays(number));
+        f.start();
+        QCOMPARE(f.numbersAndSums(), (QStringList{"Alpha Ltd | JE 1 | 100 | -100", "Alpha Ltd | JE 10 | 100 | -100",
+                                                  "Alpha Ltd | JE 2 | 100 | -100"}));
+    }
+
+    // Each company numbers its entries from 1, so under "All" numbers repeat across companies.
+    void allListsEveryCompanyAndKeepsSharedNumbersApart()
+    {
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd", "View");
+        const auto beta = f.company("Beta Ltd", "View");
+        const auto hidden = f.company("Gamma Ltd", "View");
+        sample::setValue(*f.db, "access", hidden.access, "access company", "No");   // Gamma is not in her list
+        f.entry(alpha, 1, PeriodStart, "10.00");
+        f.entry(alpha, 2, PeriodStart, "20.00");
+        f.entry(beta, 1, PeriodEnd, "300.00");
+        f.entry(hidden, 1, PeriodStart, "4000.00");
+        TfrmMain& w = f.start();
+        QCOMPARE(entries(w.cbCompany), (QStringList{"All", "Alpha Ltd", "Beta Ltd"}));
+        QCOMPARE(comboId(w.cbCompany), 0);
+        // "All" shows the second company's periods as well as the first's; each has today's.
+        QCOMPARE(f.numbersAndSums(), (QStringList{"Alpha Ltd | JE 1 | 10 | -10", "Beta Ltd | JE 1 | 300 | -300",
+                                                  "Alpha Ltd | JE 2 | 20 | -20"}));
+
+        f.choose(beta.id);
+        QCOMPARE(f.numbersAndSums(), QStringList{"Beta Ltd | JE 1 | 300 | -300"});
+    }
+
+    void emptyListShowsItsNote_data()
+    {
+        QTest::addColumn<bool>("withYear");
+        QTest::addColumn<bool>("withEntry");
+        QTest::addColumn<bool>("gridShown");
+        QTest::newRow("no period") << false << false << false;
+        QTest::newRow("no entry in the period") << true << false << false;
+        QTest::newRow("an entry") << true << true << true;
+    }
+
+    void emptyListShowsItsNote()
+    {
+        QFETCH(bool, withYear);
+        QFETCH(bool, withEntry);
+        QFETCH(bool, gridShown);
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd", "View", withYear);
+        if (withEntry)
+            f.entry(alpha, 1, PeriodStart);
+        else if (!withYear)
+            f.entry(alpha, 1, QDate::currentDate());   // dated today, but no period chooses it
+        TfrmMain& w = f.start();
+        QCOMPARE(w.cbFinancialPeriod->currentIndex() >= 0, withYear);
+        QCOMPARE(w.dbgJournalEntries->isHidden(), !gridShown);
+        QCOMPARE(w.lblJournalEntryInfo->text(), QStringLiteral("~ No journal entries ~"));
+        QVERIFY(w.lblJournalEntryInfo->isVisible());
+        QCOMPARE(w.dsTransactions->rowCount(), gridShown ? 1 : 0);
+    }
+
+    void withoutViewAccessTheWelcomePageShows()
+    {
+        Journal f;
+        f.company("Alpha Ltd", "No access");
+        TfrmMain& w = f.openWindow();
+        f.loginAs(f.user);
+        f.messages.expect(NoView);
+        w.pcMain->setCurrentWidget(w.tsJournalEntries);
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(w.pcMain->currentWidget(), w.tsWelcome);
+    }
+
+    // ---- the new-entry button ----------------------------------------------------------------
+
+    // Each case holds its own fault and every later one, so a check that ran too late, or not
+    // at all, shows as the wrong message.
+    void newEntryChecksInOrder_data()
+    {
+        QTest::addColumn<bool>("twoCompanies");
+        QTest::addColumn<bool>("withYear");
+        QTest::addColumn<QString>("periodOpen");
+        QTest::addColumn<QString>("periodDeleted");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("withAccount");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("All chosen, period closed")
+            << true << true << "No" << "No" << "View" << false << NoCompany << "cbCompany";
+        QTest::newRow("period closed") << false << true << "No" << "No" << "View" << false << ClosedPeriod
+                                       << "cbFinancialPeriod";
+        QTest::newRow("period open in lower case")
+            << false << true << "yes" << "No" << "View" << false << ClosedPeriod << "cbFinancialPeriod";
+        QTest::newRow("no period") << false << false << "Yes" << "No" << "View" << false << ClosedPeriod
+                                   << "cbFinancialPeriod";
+        QTest::newRow("deleted period, flagged open")
+            << false << true << "Yes" << "Yes" << "Create" << true << ClosedPeriod << "cbFinancialPeriod";
+        QTest::newRow("view only") << false << true << "Yes" << "No" << "View" << false << NoCreate
+                                   << "btnNewJournalEntry";
+        QTest::newRow("no accounts") << false << true << "Yes" << "No" << "Create" << false << NoAccounts
+                                     << "btnNewJournalEntry";
+    }
+
+    void newEntryChecksInOrder()
+    {
+        QFETCH(bool, twoCompanies);
+        QFETCH(bool, withYear);
+        QFETCH(QString, periodOpen);
+        QFETCH(QString, periodDeleted);
+        QFETCH(QString, level);
+        QFETCH(bool, withAccount);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd", level, withYear, withAccount);
+        if (twoCompanies)
+            f.company("Beta Ltd", level, withYear, withAccount);
+        const int period = withYear ? f.periodOf(alpha, QDate::currentDate()) : 0;
+        if (withYear) {
+            sample::setValue(*f.db, "financial periods", period, "period open", periodOpen);
+            sample::setValue(*f.db, "financial periods", period, "period deleted", periodDeleted);
+        }
+        TfrmMain& w = f.start();
+        QCOMPARE(comboId(w.cbCompany), twoCompanies ? 0 : alpha.id);
+        if (withYear) {
+            // Chosen by hand: a deleted period is listed, but never chosen for today.
+            selectComboId(w.cbFinancialPeriod, period);
+            emit w.cbFinancialPeriod->activated(w.cbFinancialPeriod->currentIndex());
+            QCOMPARE(comboId(w.cbFinancialPeriod), period);
+            QCOMPARE(w.lblPeriodOpen->text(), QStringLiteral("Period Open: ") + periodOpen);
+        }
+        w.btnNewJournalEntry->setFocus();
+        f.messages.expect(message);
+        w.btnNewJournalEntry->click();   // no editor may open: the scripted dialogs refuse it
+        QVERIFY(f.messages.allConsumed());
+        QVERIFY(f.dialogs.allConsumed());
+        QCOMPARE(w.focusWidget() ? w.focusWidget()->objectName() : QString(), focus);
+    }
+};
+
+QTEST_MAIN(TestJournalList)
+#include "tst_journallist.moc"
