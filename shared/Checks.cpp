@@ -81,17 +81,46 @@ bool ToetsGetal(const QString& Getal, bool AllowNul, bool AllowNegative)
     return true;
 }
 
-QString ToetsGeld(const QString& Geld, bool AllowNul, bool AllowNegative, Money Max,
-                  const QLocale& locale)
+namespace {
+
+// True when a digit after the second decimal of the typed amount is not 0. Parsing keeps only
+// four decimals and rounds the fifth, so the refusal of a third decimal must look at the text
+// itself: "10.00001" is not 10.
+bool HasDigitsBeyondCents(const QString& Geld, const QLocale& locale)
+{
+    const QString separator = locale.decimalPoint();
+    const qsizetype at = Geld.indexOf(separator);
+    if (at < 0)
+        return false;
+    const QStringView decimals = QStringView(Geld).mid(at + separator.size());
+    for (qsizetype i = 2; i < decimals.size(); ++i)
+        if (decimals[i] != u'0')
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<Money> ToetsGeldAmount(const QString& Geld, bool AllowNul, bool AllowNegative, Money Max,
+                                     const QLocale& locale)
 {
     if (Geld.isEmpty() && AllowNul)
-        return QStringLiteral("0");
+        return Money();
     const std::optional<Money> amount = Money::parse(Geld, locale);
     if (!amount)
-        return QString();
+        return std::nullopt;
     const bool refused = (amount->isZero() && !AllowNul)
         || *amount < -Max || *amount > Max
         || (*amount < Money() && !AllowNegative)
-        || amount->decimals() > 2;
-    return refused ? QString() : amount->toNormalForm(locale);
+        || HasDigitsBeyondCents(Geld, locale);
+    if (refused)
+        return std::nullopt;
+    return amount;
+}
+
+QString ToetsGeld(const QString& Geld, bool AllowNul, bool AllowNegative, Money Max,
+                  const QLocale& locale)
+{
+    const std::optional<Money> amount = ToetsGeldAmount(Geld, AllowNul, AllowNegative, Max, locale);
+    return amount ? amount->toNormalForm(locale) : QString();
 }

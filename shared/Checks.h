@@ -43,6 +43,13 @@ QString ToetsTextMessage(const QString& label, const QString& text, int Required
 // True when `Getal` is a 32-bit whole number that is allowed to be 0 or negative as asked.
 bool ToetsGetal(const QString& Getal, bool AllowNul, bool AllowNegative);
 
+// The exact value of the typed amount `Geld` when ToetsGeld accepts it (0 for an empty text
+// when zero is allowed), otherwise nothing. An amount is refused when it is not a number in the
+// locale, is 0 without `AllowNul`, lies outside -Max..Max, is negative without `AllowNegative`,
+// or is typed with a digit other than 0 after its second decimal.
+std::optional<Money> ToetsGeldAmount(const QString& Geld, bool AllowNul, bool AllowNegative, Money Max,
+                                     const QLocale& locale = QLocale());
+
 // The typed amount `Geld` in its normal form ("0.##" in the locale), "0" for an empty text
 // when zero is allowed, or an empty text when the amount is not acceptable.
 QString ToetsGeld(const QString& Geld, bool AllowNul, bool AllowNegative, Money Max,
