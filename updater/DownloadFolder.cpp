@@ -4,13 +4,12 @@
 #include "platform/download/Download.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 
-#include <filesystem>
-
 namespace {
+
+const QString DownloadFolderName = QStringLiteral("Downloaded");
+const QString SignatureFolderName = QStringLiteral(".signatures");
 
 const download::Limits signatureLimits{std::chrono::seconds(15), std::chrono::seconds(60),
                                        longestSignatureFile};
@@ -20,93 +19,134 @@ download::Limits fileLimits(qint64 signedLength)
     return {std::chrono::seconds(15), std::chrono::minutes(30), signedLength};
 }
 
+QString signatureName(const QString& fileName)
+{
+    return fileName + QStringLiteral(".sig");
+}
+
+bool isLoneRegularFile(const QFile& file)
+{
+    const auto kind = kindOf(file);
+    return kind && kind->regular && kind->links == 1;
+}
+
+bool isRegularFile(const QFile& file)
+{
+    const auto kind = kindOf(file);
+    return kind && kind->regular;
+}
+
 } // namespace
 
-bool replaceFile(const QString& from, const QString& to)
-{
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), error);
-    return !error;
-}
-
 DownloadFolder::DownloadFolder(const QString& programFolder)
-    : m_programFolder(programFolder),
-      m_folder(QDir(programFolder).filePath(QStringLiteral("Downloaded")))
+    : m_programPath(programFolder),
+      m_path(QDir(programFolder).filePath(DownloadFolderName))
 {
 }
 
-QString DownloadFolder::waiting(const QString& fileName) const
+bool DownloadFolder::create()
 {
-    return m_folder + u'/' + fileName;
+    m_program = Folder::open(m_programPath);
+    m_downloads.reset();
+    m_signatures.reset();
+    if (m_program)
+        m_downloads = m_program->ownSubfolder(DownloadFolderName);
+    if (m_downloads)
+        m_signatures = m_downloads->ownSubfolder(SignatureFolderName);
+    return m_signatures.has_value();
 }
 
-QString DownloadFolder::keptSignature(const QString& fileName) const
+DownloadFolder::Placing DownloadFolder::discard(const QString& fileName) const
 {
-    return m_folder + QStringLiteral("/.signatures/") + fileName + QStringLiteral(".sig");
+    m_downloads->remove(fileName);
+    m_signatures->remove(signatureName(fileName));
+    return Placing::Discarded;
 }
 
-QString DownloadFolder::arriving(const QString& fileName) const
+DownloadFolder::Placing DownloadFolder::place(const QString& fileName, const PublisherKey& key) const
 {
-    return m_folder + QStringLiteral("/.") + fileName + QStringLiteral(".part");
-}
+    // Opened once: everything below reads this file, whatever the name comes to mean meanwhile.
+    // A second name would tie the program file to a file elsewhere.
+    const auto waiting = m_downloads->openForReading(fileName);
+    if (!waiting || !isLoneRegularFile(*waiting))
+        return discard(fileName);
+    const auto signatureFile = m_signatures->openForReading(signatureName(fileName));
+    const auto signedFile = signatureFile && isRegularFile(*signatureFile)
+        ? readSignedFile(*signatureFile)
+        : std::nullopt;
+    if (!signedFile || signedFile->fileName != fileName || !key.verifies(*signedFile))
+        return discard(fileName);
 
-bool DownloadFolder::create() const
-{
-    return QDir().mkpath(m_folder + QStringLiteral("/.signatures"));
-}
+    // The copy beside the target is written from the bytes being checked; a new version keeps
+    // the modes of the file it replaces, so an executable stays one.
+    const QString copyName = workingName(fileName);
+    const auto copy = m_program->createExclusive(copyName, m_program->fileMode(fileName));
+    if (!copy)
+        return Placing::Waits;
+    auto removeCopy = qScopeGuard([&] { m_program->remove(copyName); });
+    // One byte more than signed is enough to tell a longer file.
+    const auto digest = digestOf(*waiting, copy.get(), signedFile->digest.length + 1);
+    if (!digest)
+        return Placing::Waits;
+    if (*digest != signedFile->digest)
+        return discard(fileName);
+    if (!copy->flush())
+        return Placing::Waits;
+    copy->close();
 
-bool DownloadFolder::stillAsSigned(const QString& fileName, const PublisherKey& key) const
-{
-    const auto signedFile = readSignedFile(keptSignature(fileName));
-    return signedFile && signedFile->fileName == fileName && key.verifies(*signedFile)
-        && digestOfFile(waiting(fileName)) == signedFile->digest;
+    if (m_beforePlacing)
+        m_beforePlacing(fileName);
+    if (!Folder::rename(*m_program, copyName, *m_program, fileName))
+        return Placing::Waits;
+    removeCopy.dismiss();
+    m_downloads->remove(fileName);
+    m_signatures->remove(signatureName(fileName));
+    return Placing::Placed;
 }
 
 QStringList DownloadFolder::putInPlace(const PublisherKey& key) const
 {
     QStringList discarded;
-    const QStringList entries =
-        QDir(m_folder).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QString& fileName : entries) {
-        if (!isPlainFileName(fileName))
-            continue;
-        if (!stillAsSigned(fileName, key)) {
-            QFile::remove(waiting(fileName));
-            QFile::remove(keptSignature(fileName));
+    if (!m_signatures)
+        return discarded;
+    for (const QString& fileName : m_downloads->entries())
+        if (isPlainFileName(fileName) && place(fileName, key) == Placing::Discarded)
             discarded << fileName;
-            continue;
-        }
-        const QString target = QDir(m_programFolder).filePath(fileName);
-        // A new version keeps the modes of the file it replaces: an executable stays one.
-        if (QFileInfo(target).isFile())
-            QFile::setPermissions(waiting(fileName), QFile::permissions(target));
-        if (replaceFile(waiting(fileName), target))
-            QFile::remove(keptSignature(fileName));
-    }
     return discarded;
 }
 
 bool DownloadFolder::fetch(const QString& baseAddress, const QString& fileName, qint64 version,
                            const PublisherKey& key) const
 {
-    const QString signaturePart = arriving(fileName + QStringLiteral(".sig"));
-    const QString filePart = arriving(fileName);
+    if (!m_signatures)
+        return false;
+    const QString signaturePart = workingName(signatureName(fileName));
+    const QString filePart = workingName(fileName);
     const auto removeParts = qScopeGuard([&] {
-        QFile::remove(signaturePart);
-        QFile::remove(filePart);
+        m_downloads->remove(signaturePart);
+        m_downloads->remove(filePart);
     });
 
+    // Both parts are read back through the handles they were written by.
     const QString address = baseAddress + fileName;
-    if (!download::fetchToFile(address + QStringLiteral(".sig"), signaturePart, signatureLimits).ok())
+    const auto signaturePartFile = m_downloads->createExclusive(signaturePart);
+    if (!signaturePartFile
+        || !download::fetchInto(signatureName(address), *signaturePartFile, signatureLimits).ok()
+        || !signaturePartFile->seek(0))
         return false;
-    const auto signedFile = readSignedFile(signaturePart);
+    const auto signedFile = readSignedFile(*signaturePartFile);
     if (!signedFile || signedFile->fileName != fileName || signedFile->version != version
         || !key.verifies(*signedFile))
         return false;
-    if (!download::fetchToFile(address, filePart, fileLimits(signedFile->digest.length)).ok()
-        || digestOfFile(filePart) != signedFile->digest)
+    const auto filePartFile = m_downloads->createExclusive(filePart);
+    if (!filePartFile
+        || !download::fetchInto(address, *filePartFile, fileLimits(signedFile->digest.length)).ok()
+        || !filePartFile->seek(0)
+        || digestOf(*filePartFile, nullptr, signedFile->digest.length + 1) != signedFile->digest)
         return false;
+    signaturePartFile->close();
+    filePartFile->close();
     // Signature first: a crash between the two leaves a waiting file that fails its check.
-    return replaceFile(signaturePart, keptSignature(fileName)) && replaceFile(filePart, waiting(fileName));
+    return Folder::rename(*m_downloads, signaturePart, *m_signatures, signatureName(fileName))
+        && Folder::rename(*m_downloads, filePart, *m_downloads, fileName);
 }

@@ -1,24 +1,36 @@
 #pragma once
 
+#include "Folder.h"
 #include "Signature.h"
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // The download folder "Downloaded" in the program folder: files fetched on one run wait here
-// for the next. The folder is writable by the user, so each waiting file keeps its signature
-// (in ".signatures" inside it) and is checked again just before it is put in place. Names
-// beginning with a dot are the updater's own (the signatures, files still arriving): no plain
-// file name begins so, and the move into the program folder passes them by.
+// for the next. The folder is writable by the user, and perhaps by others, so nothing in it is
+// trusted: each waiting file keeps its signature (in ".signatures" inside it) and is checked
+// again just before it is put in place, no link in it is ever followed, and every file the
+// updater writes there is created afresh under its own name. Names beginning with a dot are
+// the updater's own (the signatures, files still arriving): no plain file name begins so, and
+// the move into the program folder passes them by.
 class DownloadFolder {
 public:
     explicit DownloadFolder(const QString& programFolder);
 
-    QString path() const { return m_folder; }
-    bool create() const;
+    QString path() const { return m_path; }
 
-    // Replaces each program file by its waiting download when the download still matches its
-    // kept signature; one that no longer matches is deleted, and its name is returned so that
-    // it can be fetched again. A file that cannot be replaced (in use) waits for a later start.
+    // Holds the program folder, the download folder and its signature folder open, making the
+    // two where they are missing or where a link or a file stands in their place. False when
+    // either is a folder of another user: then nothing is put in place or fetched.
+    bool create();
+
+    // Replaces each program file by a copy of its waiting download, made from the very bytes
+    // that were checked against the kept signature. A waiting file that no longer matches, or
+    // that is not a plain file with one name (a link, say), is deleted and its name returned,
+    // so that it can be fetched again. One that cannot be replaced (in use) waits for a later
+    // start.
     QStringList putInPlace(const PublisherKey& key) const;
 
     // Fetches "<baseAddress><fileName>.sig", then the file itself, and keeps the file waiting
@@ -27,16 +39,21 @@ public:
     bool fetch(const QString& baseAddress, const QString& fileName, qint64 version,
                const PublisherKey& key) const;
 
+    // For tests: runs after a waiting file passed its check, just before it is put in place.
+    void setBeforePlacing(std::function<void(const QString& fileName)> hook)
+    {
+        m_beforePlacing = std::move(hook);
+    }
+
 private:
-    QString waiting(const QString& fileName) const;
-    QString keptSignature(const QString& fileName) const;
-    QString arriving(const QString& fileName) const;
-    bool stillAsSigned(const QString& fileName, const PublisherKey& key) const;
+    enum class Placing { Placed, Waits, Discarded };
+    Placing place(const QString& fileName, const PublisherKey& key) const;
+    Placing discard(const QString& fileName) const;
 
-    QString m_programFolder;
-    QString m_folder;
+    QString m_programPath;
+    QString m_path;
+    std::optional<Folder> m_program;
+    std::optional<Folder> m_downloads;
+    std::optional<Folder> m_signatures;
+    std::function<void(const QString& fileName)> m_beforePlacing;
 };
-
-// Moves `from` onto `to` in one step, replacing a file there. False when it cannot (a folder
-// stands there, the file is in use, the folder is read-only); nothing changes then.
-bool replaceFile(const QString& from, const QString& to);

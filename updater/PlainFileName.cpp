@@ -19,7 +19,11 @@ bool isPlainFileName(const QString& name)
 {
     static const QRegularExpression plain(QRegularExpression::anchoredPattern(
         QStringLiteral("[A-Za-z0-9_-][A-Za-z0-9._-]*")));
-    constexpr int longestName = 255;
-    return name.size() <= longestName && plain.match(name).hasMatch()
+    return name.size() <= longestPlainFileName && plain.match(name).hasMatch()
         && !name.endsWith(QLatin1Char('.')) && !isDeviceName(name);
+}
+
+QString workingName(const QString& name)
+{
+    return u'.' + name + QStringLiteral(".part");
 }

@@ -53,15 +53,24 @@ std::optional<FileDigest> digestOfFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    return digestOf(file);
+}
+
+std::optional<FileDigest> digestOf(QIODevice& from, QIODevice* copyTo, qint64 longest)
+{
     const MdContext context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         fail("start a digest");
     FileDigest digest;
     QByteArray piece(64 * 1024, Qt::Uninitialized);
     qint64 read = 0;
-    while ((read = file.read(piece.data(), piece.size())) > 0) {
+    while (digest.length < longest
+           && (read = from.read(piece.data(), qMin(qint64(piece.size()), longest - digest.length)))
+                  > 0) {
         if (EVP_DigestUpdate(context.get(), piece.constData(), size_t(read)) != 1)
             fail("compute a digest");
+        if (copyTo && copyTo->write(piece.constData(), read) != read)
+            return std::nullopt;
         digest.length += read;
     }
     if (read < 0)
@@ -112,6 +121,11 @@ std::optional<SignedFile> readSignedFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    return readSignedFile(file);
+}
+
+std::optional<SignedFile> readSignedFile(QIODevice& file)
+{
     const QByteArray text = file.read(longestSignatureFile + 1);
     if (text.size() > longestSignatureFile)
         return std::nullopt;

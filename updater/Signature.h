@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -16,8 +17,16 @@ struct FileDigest {
     bool operator==(const FileDigest&) const = default;
 };
 
+class QIODevice;
+
 // Reads the file in pieces; empty when it cannot be read.
 std::optional<FileDigest> digestOfFile(const QString& path);
+
+// Reads `from` to its end, or until `longest` bytes have been read. With `copyTo`, each piece
+// is written there as it is digested, so the copy holds exactly the bytes the digest covers,
+// whatever happens to the source meanwhile. Empty when reading or writing fails.
+std::optional<FileDigest> digestOf(QIODevice& from, QIODevice* copyTo = nullptr,
+                                   qint64 longest = std::numeric_limits<qint64>::max());
 
 // What the publisher vouches for, kept as "<file name>.sig" beside each published file: five
 // lines, each ending in a line feed,
@@ -43,6 +52,7 @@ constexpr qint64 longestSignatureFile = 4096;
 
 // Reads and parses a signature file of at most longestSignatureFile bytes.
 std::optional<SignedFile> readSignedFile(const QString& path);
+std::optional<SignedFile> readSignedFile(QIODevice& file);
 
 // The publisher's Ed25519 public key, written in the settings as the base64 of its 32 raw bytes.
 class PublisherKey {

@@ -48,13 +48,20 @@ Updater::Updater(const QString& programFolder, const Settings& settings,
 void Updater::run()
 {
     if (!createRunningMarker()) {
-        // Without a writable program folder nothing can be put in place or fetched.
+        // Without a writable program folder nothing can be put in place or fetched; while
+        // another updater holds the marker, the files are that one's to handle.
         startOrvane();
         return;
     }
     try {
         const PublisherKey key = publisherKey();
-        m_downloads.create();
+        if (!m_downloads.create()) {
+            // Another user's folder stands where the downloads wait: nothing from it is put
+            // in place, and nothing is fetched into it.
+            startOrvane();
+            m_runningMarker.close();
+            return;
+        }
         const QStringList discarded = m_downloads.putInPlace(key);
         startOrvane();
         const QString baseAddress = downloadBaseAddress();
@@ -78,7 +85,15 @@ void Updater::run()
 bool Updater::createRunningMarker()
 {
     m_runningMarker.setFileName(QDir(m_programFolder).filePath(QStringLiteral("ApplicationRunningFile.txt")));
-    return m_runningMarker.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    // Emptied only once it is ours: another updater's marker is left as it is.
+    if (!m_runningMarker.open(QIODevice::ReadWrite))
+        return false;
+    if (!lockExclusively(m_runningMarker)) {
+        m_runningMarker.close();
+        return false;
+    }
+    m_runningMarker.resize(0);
+    return true;
 }
 
 PublisherKey Updater::publisherKey() const

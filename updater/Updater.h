@@ -11,11 +11,12 @@
 #include <memory>
 #include <optional>
 
-// One run of the updater, top to bottom: hold the running marker, put the files downloaded on
-// the previous run in place, start Orvane, then fetch every file whose remote version is newer
-// than the local one, for the next start. Nothing is shown but a message when the remote list
-// cannot be read or a setting is missing; the program's hidden main window with its two grids
-// is not built, since nobody ever sees it.
+// One run of the updater, top to bottom: hold the running marker (locked, so that one updater
+// at a time works on the program folder; a second one only starts Orvane), put the files
+// downloaded on the previous run in place, start Orvane, then fetch every file whose remote
+// version is newer than the local one, for the next start. Nothing is shown but a message when
+// the remote list cannot be read or a setting is missing; the program's hidden main window with
+// its two grids is not built, since nobody ever sees it.
 class Updater {
 public:
     using StartProgram = std::function<void(const QString& executable)>;

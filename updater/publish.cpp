@@ -62,8 +62,11 @@ int sign(const QString& privatePath, const QString& filePath, const QString& ver
 {
     const QString name = QFileInfo(filePath).fileName();
     if (!isPlainFileName(name))
-        return failure(QStringLiteral("%1 is not a name the updater accepts: use letters, digits, "
-                                      "'.', '_' and '-', not beginning with a dot.").arg(name));
+        return failure(QStringLiteral("%1 is not a name the updater accepts: use at most %2 "
+                                      "letters, digits, '.', '_' and '-', not beginning with a "
+                                      "dot.")
+                           .arg(name)
+                           .arg(longestPlainFileName));
     bool ok = false;
     const qint64 version = versionText.toLongLong(&ok);
     if (!ok || version < 1)

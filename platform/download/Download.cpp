@@ -49,7 +49,7 @@ CurlUrl parseAllowed(const QString& url, QByteArray& scheme)
 }
 
 struct Sink {
-    QFile* file;
+    QIODevice* file;
     qint64 maxBytes;
     qint64 written = 0;
     bool tooLong = false;
@@ -88,16 +88,22 @@ bool isAllowedAddress(const QString& url)
 
 Result fetchToFile(const QString& url, const QString& path, const Limits& limits)
 {
+    if (!isAllowedAddress(url))
+        return {QStringLiteral("The address %1 is not an HTTPS address.").arg(url)};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {QStringLiteral("%1: %2").arg(path, file.errorString())};
+    return fetchInto(url, file, limits);
+}
+
+Result fetchInto(const QString& url, QFileDevice& file, const Limits& limits)
+{
     QByteArray scheme;
     const CurlUrl parsed = parseAllowed(url, scheme);
     if (!parsed)
         return {QStringLiteral("The address %1 is not an HTTPS address.").arg(url)};
     if (!curlReady())
         return {QStringLiteral("The download library could not be initialised.")};
-
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {QStringLiteral("%1: %2").arg(path, file.errorString())};
 
     const CurlEasy curl(curl_easy_init());
     if (!curl)
@@ -127,15 +133,16 @@ Result fetchToFile(const QString& url, const QString& path, const Limits& limits
     const CURLcode code = curl_easy_perform(h);
     if (sink.tooLong || code == CURLE_FILESIZE_EXCEEDED)
         return {QStringLiteral("%1 is longer than %2 bytes.").arg(url).arg(limits.maxBytes)};
+    // The file may have no name of its own (opened from a handle): the address says which.
     if (sink.writeFailed)
-        return {QStringLiteral("%1: %2").arg(path, file.errorString())};
+        return {QStringLiteral("%1: %2").arg(url, file.errorString())};
     if (code != CURLE_OK) {
         const QString detail = errorText[0] ? QString::fromUtf8(errorText)
                                             : QString::fromUtf8(curl_easy_strerror(code));
         return {QStringLiteral("%1: %2").arg(url, detail)};
     }
     if (!file.flush())
-        return {QStringLiteral("%1: %2").arg(path, file.errorString())};
+        return {QStringLiteral("%1: %2").arg(url, file.errorString())};
     return {};
 }
 

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+class QFileDevice;
+
 namespace download {
 
 // Bounds of one transfer. A transfer that would pass any of them is aborted and counts as failed.
@@ -27,5 +29,9 @@ bool isAllowedAddress(const QString& url);
 // redirects only, with the server's certificate verified. On failure the file may hold a part
 // of the body; the caller decides what to do with it.
 Result fetchToFile(const QString& url, const QString& path, const Limits& limits);
+
+// The same into a file the caller has opened for writing (created the way it must be), from
+// its current position on.
+Result fetchInto(const QString& url, QFileDevice& file, const Limits& limits);
 
 } // namespace download

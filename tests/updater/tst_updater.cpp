@@ -1,5 +1,6 @@
 #include "platform/download/Download.h"
 #include "tests/support/TestDatabase.h"
+#include "updater/DownloadFolder.h"
 #include "updater/PlainFileName.h"
 #include "updater/Signature.h"
 #include "updater/Updater.h"
@@ -11,9 +12,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,51 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(file.write(content), content.size());
+}
+
+// Links to the entry itself, not to what it may lead to; 0 when there is no entry.
+qint64 linkCount(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? qint64(status.st_nlink) : 0;
+}
+
+// Every file under a folder with its content and link count, the folder's own link included.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] =
+            (QFileInfo(path).isDir() ? QByteArray("<folder>") : readFile(path)) + " (links "
+            + QByteArray::number(linkCount(path)) + ')';
+    }
+    return files;
+}
+
+// The symbolic links at and under a path, which itself counts.
+QStringList linksUnder(const QString& path)
+{
+    if (QFileInfo(path).isSymLink())
+        return {path};
+    QStringList links;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const QString entry = it.next(); QFileInfo(entry).isSymLink())
+            links << entry;
+    return links;
+}
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        writeFile(to + u'/' + QDir(from).relativeFilePath(path), readFile(path));
+    }
 }
 
 // One installed copy of the program: a program folder with a stand-in Orvane that notes each
@@ -222,9 +270,25 @@ enum class Tamper {
     NoSignature,
 };
 
+// What is planted in the download folder by someone who can write there.
+enum class Plant {
+    LinkToFile,
+    LinkToFolder,
+    HardLink,
+};
+
+// What happens to a waiting file between its check and its placing.
+enum class Swap {
+    OtherFile,
+    RewrittenInPlace,
+    LinkOutside,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Tamper)
+Q_DECLARE_METATYPE(Plant)
+Q_DECLARE_METATYPE(Swap)
 
 class tst_updater : public QObject {
     Q_OBJECT
@@ -253,6 +317,15 @@ private slots:
     void failuresAreReported_data();
     void failuresAreReported();
     void publisherTool();
+    void longNames_data();
+    void longNames();
+    void plantedEntries_data();
+    void plantedEntries();
+    void foldersOfAnotherUserAreRefused_data();
+    void foldersOfAnotherUserAreRefused();
+    void waitingFileChangedAfterItsCheck_data();
+    void waitingFileChangedAfterItsCheck();
+    void secondUpdaterOnlyStartsOrvane();
 
 private:
     Installation& install();
@@ -313,7 +386,10 @@ void tst_updater::plainFileNames_data()
                              "with space", "line\nfeed"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
     QTest::newRow("letter outside ASCII") << QStringLiteral("r\u00e9sum\u00e9.txt") << false;
-    QTest::newRow("255 characters") << QString(255, u'a') << true;
+    // ".<name>.sig.part", the longest name the updater works under, must fit in 255 bytes.
+    QTest::newRow("245 characters") << QString(245, u'a') << true;
+    QTest::newRow("246 characters") << QString(246, u'a') << false;
+    QTest::newRow("255 characters") << QString(255, u'a') << false;
     QTest::newRow("256 characters") << QString(256, u'a') << false;
 }
 
@@ -703,6 +779,10 @@ void tst_updater::publisherTool()
     QVERIFY(!publish({QStringLiteral("sign"), privateKey, site.online() + QStringLiteral(".hidden"),
                       QStringLiteral("1")}));
     QVERIFY(!QFile::exists(site.online() + QStringLiteral(".hidden.sig")));
+    const QString longName = site.online() + QString(250, u'x');
+    writeFile(longName, "a name too long for the updater");
+    QVERIFY(!publish({QStringLiteral("sign"), privateKey, longName, QStringLiteral("1")}));
+    QVERIFY(!QFile::exists(longName + QStringLiteral(".sig")));
     site.addRemote(QStringLiteral("Help.txt"), 3);
 
     site.run();
@@ -710,6 +790,281 @@ void tst_updater::publisherTool()
     QCOMPARE(site.localRows(), QStringList{"Help.txt=3"});
     QCOMPARE(readFile(site.downloadFolder() + QStringLiteral("/Help.txt")),
              QByteArray("help from the tool"));
+}
+
+void tst_updater::longNames_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("245 characters") << 245 << true;
+    QTest::newRow("250 characters") << 250 << false;
+}
+
+// The longest name accepted goes all the way; a longer one is never used, rather than failing
+// at every start.
+void tst_updater::longNames()
+{
+    QFETCH(int, length);
+    QFETCH(bool, accepted);
+    Installation& site = install();
+    const QString name = QString(length - 4, u'n') + QStringLiteral(".txt");
+    site.publish(name, "long name", 1);
+    site.addRemote(name, 1);
+    const auto before = site.programFiles();
+
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    QCOMPARE(site.messages, QStringList());
+    QCOMPARE(site.localRows(), accepted ? QStringList{name + QStringLiteral("=1")} : QStringList());
+    QCOMPARE(site.waitingFiles(), accepted ? QStringList{name} : QStringList());
+    QCOMPARE(site.everythingDownloaded().size(), accepted ? 2 : 0);
+
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    auto expected = before;
+    if (accepted)
+        expected[name] = "long name";
+    QCOMPARE(site.programFiles(), expected);
+    QCOMPARE(site.everythingDownloaded(), QStringList());
+}
+
+void tst_updater::plantedEntries_data()
+{
+    QTest::addColumn<QString>("entry");   // under the download folder; empty: the folder itself
+    QTest::addColumn<Plant>("plant");
+    QTest::addColumn<bool>("afterFetch");   // planted in place of what the first run fetched
+    QTest::newRow("link at the file's working name")
+        << ".Help.txt.part" << Plant::LinkToFile << false;
+    QTest::newRow("link at the signature's working name")
+        << ".Help.txt.sig.part" << Plant::LinkToFile << false;
+    QTest::newRow("signature folder a link") << ".signatures" << Plant::LinkToFolder << false;
+    QTest::newRow("signature folder a link to the kept signatures")
+        << ".signatures" << Plant::LinkToFolder << true;
+    QTest::newRow("download folder a link") << "" << Plant::LinkToFolder << false;
+    QTest::newRow("download folder a link to the waiting files")
+        << "" << Plant::LinkToFolder << true;
+    QTest::newRow("waiting file a link") << "Help.txt" << Plant::LinkToFile << true;
+    QTest::newRow("kept signature a link")
+        << ".signatures/Help.txt.sig" << Plant::LinkToFile << true;
+    QTest::newRow("waiting file a hard link") << "Help.txt" << Plant::HardLink << true;
+}
+
+// Whoever can write into the download folder plants links there. The updater neither writes,
+// deletes nor takes in anything outside the program folder, and the update still arrives.
+void tst_updater::plantedEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(Plant, plant);
+    QFETCH(bool, afterFetch);
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    const QString planted =
+        entry.isEmpty() ? site.downloadFolder() : site.downloadFolder() + u'/' + entry;
+    QStringList starts;
+    if (afterFetch) {
+        site.run();
+        starts << QStringLiteral("1");
+        COMPARE_STARTS(site, starts);
+        QCOMPARE(site.waitingFiles(), QStringList{"Help.txt"});
+    }
+
+    // Outside the program folder: where the planted entry leads. After a fetch it holds a copy
+    // of what the entry replaces, so that following the entry would pass every check.
+    const QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("target"));
+    if (plant == Plant::LinkToFolder) {
+        if (afterFetch) {
+            copyFolder(planted, target);
+        } else {
+            writeFile(target + QStringLiteral("/Help.txt"), "outside file");
+            writeFile(target + QStringLiteral("/Help.txt.sig"), "outside signature");
+        }
+    } else {
+        writeFile(target, afterFetch ? readFile(planted) : QByteArray("outside file"));
+    }
+    if (afterFetch) {
+        QVERIFY(QFileInfo(planted).isDir() ? QDir(planted).removeRecursively()
+                                           : QFile::remove(planted));
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo(planted).absolutePath()));
+    }
+    // Taken before planting: a hard link counts on the outside file while it stands.
+    const auto outsideBefore = snapshot(outside.path());
+    if (plant == Plant::HardLink)
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(planted).constData()), 0);
+    else
+        QVERIFY(QFile::link(target, planted));
+    const auto programBefore = site.programFiles();
+
+    site.run();
+    starts << QStringLiteral("1");
+    COMPARE_STARTS(site, starts);
+    QCOMPARE(site.messages, QStringList());
+    QCOMPARE(snapshot(outside.path()), outsideBefore);
+    QCOMPARE(site.programFiles(), programBefore);
+    QCOMPARE(linksUnder(site.downloadFolder()), QStringList());
+    QCOMPARE(site.localRows(), QStringList{"Help.txt=1"});
+    if (entry.isEmpty() && afterFetch) {
+        // The files that waited in the linked folder are not taken in; they come again with
+        // the next version.
+        QCOMPARE(site.waitingFiles(), QStringList());
+        return;
+    }
+    // The planted entry did not stall the update: the file was fetched (again) in this run.
+    QCOMPARE(site.waitingFiles(), QStringList{"Help.txt"});
+    QCOMPARE(linkCount(site.downloadFolder() + QStringLiteral("/Help.txt")), 1);
+
+    site.run();
+    starts << QStringLiteral("1");
+    COMPARE_STARTS(site, starts);
+    QCOMPARE(site.programFile(QStringLiteral("Help.txt")), QByteArray("help 1"));
+    QCOMPARE(linkCount(site.program() + QStringLiteral("Help.txt")), 1);
+    QCOMPARE(snapshot(outside.path()), outsideBefore);
+    QCOMPARE(site.everythingDownloaded(), QStringList());
+}
+
+void tst_updater::foldersOfAnotherUserAreRefused_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("download folder") << "";
+    QTest::newRow("signature folder") << ".signatures";
+}
+
+// A folder of another user in the download folder's place is not used: nothing from it is put
+// in place and nothing is fetched into it; the program still starts.
+void tst_updater::foldersOfAnotherUserAreRefused()
+{
+    QFETCH(QString, folder);
+    if (::geteuid() != 0)
+        QSKIP("only root can give a folder to another user");
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+
+    const QString path = folder.isEmpty() ? site.downloadFolder()
+                                          : site.downloadFolder() + u'/' + folder;
+    const uid_t nobody = 65534;
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    site.publish(QStringLiteral("Help.txt"), "help 2", 2);
+    site.setRemoteVersions(2);
+    const auto programBefore = site.programFiles();
+    const auto downloadedBefore = snapshot(site.downloadFolder());
+
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    QCOMPARE(site.messages, QStringList());
+    QCOMPARE(site.programFiles(), programBefore);
+    QCOMPARE(snapshot(site.downloadFolder()), downloadedBefore);
+    QCOMPARE(site.localRows(), QStringList{"Help.txt=1"});
+    QCOMPARE(QFileInfo(path).ownerId(), nobody);
+}
+
+void tst_updater::waitingFileChangedAfterItsCheck_data()
+{
+    QTest::addColumn<Swap>("swap");
+    QTest::newRow("replaced by another file") << Swap::OtherFile;
+    QTest::newRow("rewritten in place") << Swap::RewrittenInPlace;
+    QTest::newRow("replaced by a link to an outside file") << Swap::LinkOutside;
+}
+
+// What is put in place is what was checked, whatever happens to the waiting file meanwhile.
+void tst_updater::waitingFileChangedAfterItsCheck()
+{
+    QFETCH(Swap, swap);
+    const QTemporaryDir program;
+    const QTemporaryDir outside;
+    const QString downloaded = program.filePath(QStringLiteral("Downloaded"));
+    const QString waiting = downloaded + QStringLiteral("/Help.txt");
+    const QByteArray content = "help 1";
+    writeFile(waiting, content);
+    const auto digest = digestOfFile(waiting);
+    QVERIFY(digest);
+    writeFile(downloaded + QStringLiteral("/.signatures/Help.txt.sig"),
+              m_publisher->sign(QStringLiteral("Help.txt"), 1, *digest).toText());
+    const QString outsideFile = outside.filePath(QStringLiteral("outside"));
+    writeFile(outsideFile, "outside file");
+
+    DownloadFolder downloads(program.path());
+    QVERIFY(downloads.create());
+    QStringList checked;
+    downloads.setBeforePlacing([&](const QString& fileName) {
+        checked << fileName;
+        const QString other = downloaded + QStringLiteral("/.other");
+        switch (swap) {
+        case Swap::OtherFile:
+            writeFile(other, "not signed");
+            QCOMPARE(::rename(QFile::encodeName(other).constData(),
+                              QFile::encodeName(waiting).constData()), 0);
+            break;
+        case Swap::RewrittenInPlace: {
+            QFile file(waiting);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write("not signed"), qint64(10));
+            break;
+        }
+        case Swap::LinkOutside:
+            QVERIFY(QFile::link(outsideFile, other));
+            QCOMPARE(::rename(QFile::encodeName(other).constData(),
+                              QFile::encodeName(waiting).constData()), 0);
+            break;
+        }
+    });
+
+    QCOMPARE(downloads.putInPlace(m_publisher->publicKey()), QStringList());
+    QCOMPARE(checked, QStringList{"Help.txt"});
+    const QString placed = program.filePath(QStringLiteral("Help.txt"));
+    QVERIFY(!QFileInfo(placed).isSymLink());
+    QCOMPARE(readFile(placed), content);
+    QCOMPARE(linkCount(placed), 1);
+    QCOMPARE(readFile(outsideFile), QByteArray("outside file"));
+}
+
+// An updater that finds the running marker held by another one starts the program and leaves
+// everything else to that other one.
+void tst_updater::secondUpdaterOnlyStartsOrvane()
+{
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    site.publish(QStringLiteral("Help.txt"), "help 2", 2);
+    site.setRemoteVersions(2);
+    const QByteArray localStore = readFile(site.program() + QStringLiteral("Local.db"));
+    const auto programBefore = site.programFiles();
+    const auto downloadedBefore = snapshot(site.downloadFolder());
+
+    // Another process holds the marker's lock until its input closes.
+    QProcess holder;
+    const auto release = qScopeGuard([&] {
+        holder.closeWriteChannel();
+        if (!holder.waitForFinished(10000))
+            holder.kill();
+    });
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("--exclusive"), QStringLiteral("--nonblock"),
+                  site.program() + QStringLiteral("ApplicationRunningFile.txt"), QStringLiteral("-c"),
+                  QStringLiteral("echo locked; cat")});
+    QVERIFY(holder.waitForReadyRead(15000));
+    QCOMPARE(holder.readAllStandardOutput(), QByteArray("locked\n"));
+
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    QCOMPARE(site.messages, QStringList());
+    QCOMPARE(site.programFiles(), programBefore);
+    QCOMPARE(snapshot(site.downloadFolder()), downloadedBefore);
+    QCOMPARE(readFile(site.program() + QStringLiteral("Local.db")), localStore);
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1", "1"}));
+    QCOMPARE(site.programFile(QStringLiteral("Help.txt")), QByteArray("help 1"));
+    QCOMPARE(site.localRows(), QStringList{"Help.txt=2"});
+    QCOMPARE(readFile(site.downloadFolder() + QStringLiteral("/Help.txt")), QByteArray("help 2"));
 }
 
 QTEST_GUILESS_MAIN(tst_updater)
