@@ -3,6 +3,7 @@
 #include "Access.h"
 #include "orvane/main/Main.h"
 #include "platform/ui/Tag.h"
+#include "shared/gui/Boodskap.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/WindowParts.h"
 
@@ -19,6 +20,18 @@ namespace {
 QString flag(bool ticked)
 {
     return ticked ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+// A list holds no level when the stored text matched none of the four. Storing an empty level
+// would make every later access question of that user end the program, so a level must be
+// chosen first.
+bool levelChosen(QComboBox* list, const QLabel* label)
+{
+    if (list->currentIndex() >= 0)
+        return true;
+    Boodskap(QStringLiteral("Please select an access level for ") + label->text() + QStringLiteral("."));
+    list->setFocus();
+    return false;
 }
 
 } // namespace
@@ -89,6 +102,8 @@ void TfrmChangeUserAccess::FormCreate()
 
 void TfrmChangeUserAccess::Button1Click()
 {
+    if (!levelChosen(cbTrialBalance, lblTrialBalance) || !levelChosen(cbJournalEntries, lblJournalEntries))
+        return;
     db::Query& work = m_access.qrAccess;
     work.sql().clear();
     work.sql() << QStringLiteral("SELECT * FROM access WHERE id = ")
@@ -97,8 +112,6 @@ void TfrmChangeUserAccess::Button1Click()
     work.edit();
     work[QStringLiteral("access company")] = flag(cbAccessCompany->isChecked());
     work[QStringLiteral("administrator")] = flag(cbAdministrator->isChecked());
-    // A list is left without a level only when the stored text matched none of the four; it
-    // is written back as an empty text.
     work[QStringLiteral("trial balance")] = cbTrialBalance->currentText();
     work[QStringLiteral("journal entries")] = cbJournalEntries->currentText();
     work.post();

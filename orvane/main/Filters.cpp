@@ -92,10 +92,13 @@ int TfrmMain::RefreshFiltersSelectFinancialYear()
     QList<int> years;
     for (int i = 0; i < cbFinancialYear->count(); ++i)
         years << cbFinancialYear->itemData(i).toInt();
+    // A period removed from its year (flagged deleted) may still cover today, and so may a
+    // live period of the next year: only a live one may answer for today.
     qrFinancialPeriods.sql().clear();
     qrFinancialPeriods.sql() << "SELECT id, `financial year id` FROM `financial periods` WHERE"
                              << QStringLiteral("(`start date` <= ") + quotedToday() + QLatin1Char(')')
-                             << QStringLiteral("and (`end date` >= ") + quotedToday() + QLatin1Char(')');
+                             << QStringLiteral("and (`end date` >= ") + quotedToday() + QLatin1Char(')')
+                             << "and (`period deleted` = \"No\")";
     if (years.size() == 1)
         qrFinancialPeriods.sql() << QStringLiteral("and (`financial year id` = ") + QString::number(years[0]) + QLatin1Char(')');
     else

@@ -219,7 +219,7 @@ bool TfrmFinancialYear::save(int lastRow)
             qrFinancialPeriods.fieldByName(QStringLiteral("start date")) = MyStringToDate(sg->cell(1, n));
             qrFinancialPeriods.fieldByName(QStringLiteral("end date")) = MyStringToDate(sg->cell(2, n));
             qrFinancialPeriods.fieldByName(QStringLiteral("period description")) = sg->cell(3, n);
-            qrFinancialPeriods.fieldByName(QStringLiteral("period open")) = sg->cell(4, n);
+            qrFinancialPeriods.fieldByName(QStringLiteral("period open")) = StoredOpenFlag(sg->cell(4, n));
             qrFinancialPeriods.fieldByName(QStringLiteral("period deleted")) = QStringLiteral("No");
             qrFinancialPeriods.post();
         }

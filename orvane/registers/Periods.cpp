@@ -16,6 +16,11 @@ QVector<PeriodRow> TwelveCalendarPeriods(const QDate& firstDay)
     return rows;
 }
 
+QString StoredOpenFlag(const QString& typed)
+{
+    return typed.toLower() == QLatin1String("yes") ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
 namespace {
 
 PeriodGridCheck faultAt(int col, int row, const QString& message)
@@ -60,6 +65,10 @@ PeriodGridCheck CheckPeriodGrid(const QVector<PeriodRow>& rows,
             return faultAt(2, n, period + QStringLiteral(", End date sooner than start date."));
         if (!ToetsText(row.description, 1, false, false, false))
             return faultAt(3, n, period + QStringLiteral(", description not spesified."));
+        // Counted in characters, as the column counts them, not in UTF-16 units.
+        if (row.description.toUcs4().size() > MaxPeriodDescriptionLength)
+            return faultAt(3, n, period + QStringLiteral(", description longer than ")
+                                     + QString::number(MaxPeriodDescriptionLength) + QStringLiteral(" characters."));
         const QString open = row.open.toLower();
         if (open != QLatin1String("yes") && open != QLatin1String("no"))
             return faultAt(4, n, period + QStringLiteral(" Open, only Yes or No allowed."));

@@ -13,6 +13,9 @@
 // A year has at most this many periods: one per row of the period grid.
 inline constexpr int MaxPeriods = 18;
 
+// The longest period description the database keeps: `period description` is VARCHAR(100).
+inline constexpr int MaxPeriodDescriptionLength = 100;
+
 // One row of the period grid as typed: columns 1 to 4.
 struct PeriodRow {
     QString startDate;     // dd/mm/yyyy
@@ -30,6 +33,10 @@ struct PeriodRow {
 // then one per calendar month, described "Period 1" to "Period 12" and open. A first day in
 // mid-month gives a short first period, and the twelfth ends with the month before.
 QVector<PeriodRow> TwelveCalendarPeriods(const QDate& firstDay);
+
+// The open flag to store for a flag the grid's check accepted: "Yes" for yes in any letter
+// case, else "No". Only "Yes" exactly opens a period for new journal entries.
+QString StoredOpenFlag(const QString& typed);
 
 // The first fault of a period grid: its message and the cell (grid column and row) at fault.
 struct PeriodFault {

@@ -246,6 +246,10 @@ private slots:
         QTest::newRow("seven letters after the dot") << "bob" << "bob@example.abcdefg" << invalidEmail
                                                      << "edtEmail";
         QTest::newRow("no dot after the at") << "bob" << "bob@example" << invalidEmail << "edtEmail";
+        QTest::newRow("pasted line break, address below") << "bob" << "junk\nbob@example.com" << invalidEmail
+                                                          << "edtEmail";
+        QTest::newRow("pasted line break after the address") << "bob" << "bob@example.com\n" << invalidEmail
+                                                             << "edtEmail";
         QTest::newRow("two letters") << "bob" << "bob@example.co" << "" << "";
         QTest::newRow("six letters") << "bob" << "bob@example.museum" << "" << "";
         QTest::newRow("mixed case") << "bob" << "Bob.Smith@Example.COM" << "" << "";
@@ -574,8 +578,6 @@ private slots:
                                           << QStringList{"Yes", "No", "View", "View"};
         QTest::newRow("capitals, lower-case flag") << "POST" << "Post" << "yes" << false
                                                    << QStringList{"No", "No", "Post", "Post"};
-        QTest::newRow("unknown level") << "Everything" << "" << "Yes" << true
-                                       << QStringList{"Yes", "No", "", ""};
     }
 
     void storedRightsShowAndWriteBack()
@@ -612,6 +614,81 @@ private slots:
         });
         QCOMPARE(shown, (QStringList{shownLevel, shownLevel}));
         QCOMPARE(accessTicked, ticked);
+        QCOMPARE(accessRow(*f.db, a, bob), written);
+    }
+
+    void levelMustBeChosenBeforeSaving_data()
+    {
+        // Stored levels that are none of the four leave their lists without a choice. Each
+        // refusal names the first list without one and puts the focus on it; the test then
+        // chooses "Create" there and presses OK again.
+        QTest::addColumn<QString>("trialBalance");
+        QTest::addColumn<QString>("journalEntries");
+        QTest::addColumn<QStringList>("refusals");
+        QTest::addColumn<QStringList>("focused");   // the list focused after each refusal
+        QTest::addColumn<QStringList>("written");
+        const QString trialBalance = QStringLiteral("Please select an access level for Trial Balance.");
+        const QString journalEntries = QStringLiteral("Please select an access level for Journal entries.");
+        QTest::newRow("trial balance unknown") << "Everything" << "View" << QStringList{trialBalance}
+                                               << QStringList{"cbTrialBalance"}
+                                               << QStringList{"Yes", "No", "Create", "View"};
+        QTest::newRow("journal entries empty") << "Post" << "" << QStringList{journalEntries}
+                                               << QStringList{"cbJournalEntries"}
+                                               << QStringList{"Yes", "No", "Post", "Create"};
+        QTest::newRow("both unknown, in field order") << "" << "Everything" << QStringList{trialBalance, journalEntries}
+                                                      << QStringList{"cbTrialBalance", "cbJournalEntries"}
+                                                      << QStringList{"Yes", "No", "Create", "Create"};
+    }
+
+    void levelMustBeChosenBeforeSaving()
+    {
+        QFETCH(QString, trialBalance);
+        QFETCH(QString, journalEntries);
+        QFETCH(QStringList, refusals);
+        QFETCH(QStringList, focused);
+        QFETCH(QStringList, written);
+        MainWindowFixture f;
+        const int annie = sample::addUser(*f.db, "annie", "annie@example.com", "Secret#1");
+        const int bob = sample::addUser(*f.db, "bob", "bob@example.com", "Secret#1");
+        const int a = sample::addCompany(*f.db, "Alpha Ltd");
+        sample::grantAdmin(*f.db, a, annie);
+        sample::Rights stored;
+        stored.trialBalance = trialBalance;
+        stored.journalEntries = journalEntries;
+        sample::grantAccess(*f.db, a, bob, stored);
+        f.openWindow();
+        f.loginAs(annie);
+
+        QStringList refusedLists, storedWhileRefused;
+        bool accepted = false;
+        withRegister(f, [&](TfrmAccess& form) {
+            f.dialogs.expect([&](QDialog& dialog) {
+                auto& rights = dynamic_cast<TfrmChangeUserAccess&>(dialog);
+                rights.cbAdministrator->setChecked(true);   // not stored while OK is refused
+                for (const QString& message : std::as_const(refusals))
+                    f.messages.expect(message);
+                QTest::mouseClick(rights.Button1, Qt::LeftButton);
+                while (rights.isVisible() && refusedLists.size() < refusals.size()) {
+                    auto* refused = qobject_cast<QComboBox*>(rights.focusWidget());
+                    refusedLists << (refused ? refused->objectName() : QStringLiteral("no list focused"));
+                    storedWhileRefused << accessRow(*f.db, a, bob).join('|');
+                    if (!refused)
+                        break;
+                    refused->setCurrentText("Create");
+                    if (refusedLists.size() == refusals.size())
+                        rights.cbAdministrator->setChecked(false);
+                    QTest::mouseClick(rights.Button1, Qt::LeftButton);
+                }
+                accepted = rights.result() == QDialog::Accepted;
+                return rights.result();
+            });
+            doubleClickRow(form, gridRowOf(form, "bob"));
+        });
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(refusedLists, focused);
+        const QString unchanged = QStringList{"Yes", "No", trialBalance, journalEntries}.join('|');
+        QCOMPARE(storedWhileRefused, QStringList(refusals.size(), unchanged));
+        QVERIFY(accepted);
         QCOMPARE(accessRow(*f.db, a, bob), written);
     }
 

@@ -52,6 +52,16 @@ QDate monthStart(int monthsFromNow)
     return QDate(today.year(), today.month(), 1).addMonths(monthsFromNow);
 }
 
+// The id of period `number` of `year`.
+int periodId(db::Connection& c, int year, int number)
+{
+    db::Query q(c);
+    q.sql() << QStringLiteral("SELECT id FROM `financial periods` WHERE (`financial year id` = %1)").arg(year)
+            << QStringLiteral("and (`period number` = %1)").arg(number);
+    q.open();
+    return q.isEmpty() ? 0 : int(q["id"].asInteger());
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -481,6 +491,43 @@ private slots:
         selectComboId(w.cbFinancialPeriod, second);
         w.RefreshFilters();
         QCOMPARE(comboId(w.cbFinancialPeriod), second);
+    }
+
+    void todayIsLookedUpAmongLivePeriods_data()
+    {
+        // "FY earlier" had thirteen periods, the thirteenth this month, closed; then it was
+        // edited down to twelve, so that period is deleted but still covers today.
+        QTest::addColumn<bool>("nextYear");   // "FY later" starts this month
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("next year's live period covers the same days") << true << "Alpha Ltd - FY later" << 1 << 12;
+        QTest::newRow("only the deleted period covers today") << false << "Alpha Ltd - FY earlier" << 1 << 13;
+    }
+
+    void todayIsLookedUpAmongLivePeriods()
+    {
+        QFETCH(bool, nextYear);
+        QFETCH(QString, year);
+        QFETCH(int, period);
+        QFETCH(int, listed);
+        MainWindowFixture f;
+        const int user = sample::addUser(*f.db, "annie", "annie@example.com", "Secret#1");
+        const int a = sample::addCompany(*f.db, "Alpha Ltd");
+        sample::grantAdmin(*f.db, a, user);
+        const int earlier = sample::addYear(*f.db, a, "FY earlier", monthStart(-12), 13);
+        const int removed = periodId(*f.db, earlier, 13);
+        sample::setValue(*f.db, "financial periods", removed, "period open", "No");
+        sample::setValue(*f.db, "financial periods", removed, "period deleted", "Yes");
+        if (nextYear)
+            sample::addYear(*f.db, a, "FY later", monthStart(0));
+        TfrmMain& w = f.openWindow();
+        f.loginAs(user);
+
+        QCOMPARE(w.cbFinancialYear->currentText(), year);
+        QCOMPARE(comboId(w.cbFinancialPeriod), periodId(*f.db, comboId(w.cbFinancialYear), period));
+        QCOMPARE(w.lblPeriodOpen->text(), QStringLiteral("Period Open: Yes"));
+        QCOMPARE(w.cbFinancialPeriod->count(), listed);   // a deleted period is still listed
     }
 
     void choicesSurviveRenamesAndCompanyChanges()

@@ -741,6 +741,17 @@ private slots:
                                           << "Period 1, End date sooner than start date." << 2 << 1 << 0;
         QTest::newRow("no description") << QStringList{march, "01/04/2018|30/04/2018||Yes"} << "-"
                                         << "Period 2, description not spesified." << 3 << 2 << 0;
+        const QString longest(MaxPeriodDescriptionLength, QLatin1Char('d'));
+        QString longestAstral;   // characters outside the 16-bit range: two UTF-16 units each
+        for (int i = 0; i < MaxPeriodDescriptionLength; ++i)
+            longestAstral += QString::fromUcs4(U"\U0001F4B0", 1);
+        QTest::newRow("description as long as the column") << QStringList{march, "01/04/2018|30/04/2018|" + longest + "|Yes"}
+                                                           << "-" << "" << 0 << 0 << 2;
+        QTest::newRow("description of 100 astral characters")
+            << QStringList{march, "01/04/2018|30/04/2018|" + longestAstral + "|Yes"} << "-" << "" << 0 << 0 << 2;
+        QTest::newRow("description longer than the column")
+            << QStringList{march, "01/04/2018|30/04/2018|" + longest + "x|Yes"} << "-"
+            << "Period 2, description longer than 100 characters." << 3 << 2 << 0;
         QTest::newRow("open flag Y") << QStringList{march, april, "01/05/2018|31/05/2018|May|Y"} << "-"
                                      << "Period 3 Open, only Yes or No allowed." << 4 << 3 << 0;
         QTest::newRow("empty row before a filled one") << QStringList{march, "", may} << "-"
@@ -850,6 +861,8 @@ private slots:
         QTest::newRow("date typed 1/3/2018") << 1 << 1 << "1/3/2018" << "Period 1, \"Start Date\" not correct.";
         QTest::newRow("open flag Y") << 4 << 5 << "Y" << "Period 5 Open, only Yes or No allowed.";
         QTest::newRow("end before start") << 2 << 7 << "01/08/2018" << "Period 7, End date sooner than start date.";
+        QTest::newRow("description longer than the column") << 3 << 4 << QString(101, QLatin1Char('d'))
+                                                            << "Period 4, description longer than 100 characters.";
     }
 
     void periodFaultInTheEditor()
@@ -882,6 +895,81 @@ private slots:
         QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM `financial years`"), QStringList{"0"});
     }
 
+    void longestPeriodDescriptionsAreSaved()
+    {
+        Registers f;
+        TfrmMain& w = f.start(f.adminCompany("Alpha Ltd"));
+        QString astral;   // two UTF-16 units per character, one character in the column
+        for (int i = 0; i < MaxPeriodDescriptionLength; ++i)
+            astral += QString::fromUcs4(U"\U0001F4B0", 1);
+        onDialog<TfrmFinancialYears>(f.dialogs, [&](TfrmFinancialYears& list) {
+            onDialog<TfrmFinancialYear>(f.dialogs, [&](TfrmFinancialYear& editor) {
+                calculateFrom(f, editor, QDate(2018, 3, 1));
+                editor.sg->setCell(3, 1, QString(MaxPeriodDescriptionLength, QLatin1Char('d')));
+                editor.sg->setCell(3, 2, astral);
+                editor.edtFinancialYearDescription->setText("FY 2018/19");
+                click(editor.btnOk);
+                QVERIFY(!editor.isVisible());
+            });
+            click(list.btnNewFinancialYear);
+            list.close();
+        });
+        w.acFinancialYearsExecute();
+        QVERIFY(f.dialogs.allConsumed());
+        QCOMPARE(rowsOf(*f.db, "SELECT CHAR_LENGTH(`period description`), `period description` = '"
+                                   + astral + "' FROM `financial periods` WHERE `period number` <= 2 "
+                                              "ORDER BY `period number`"),
+                 (QStringList{"100|0", "100|1"}));
+    }
+
+    void enterInTheYearEditor_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("saved");   // false: "Calculate" was pressed, its question shown
+        QTest::newRow("Return on Calculate") << "btnCalculate" << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("keypad Enter on Calculate") << "btnCalculate" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                                   << false;
+        QTest::newRow("Return in the description") << "edtFinancialYearDescription" << int(Qt::Key_Return)
+                                                   << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter in the description") << "edtFinancialYearDescription" << int(Qt::Key_Enter)
+                                                         << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Return on OK") << "btnOk" << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    }
+
+    void enterInTheYearEditor()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, saved);
+        Registers f;
+        TfrmMain& w = f.start(f.adminCompany("Alpha Ltd"));
+        bool openAfter = saved;
+        onDialog<TfrmFinancialYears>(f.dialogs, [&](TfrmFinancialYears& list) {
+            onDialog<TfrmFinancialYear>(f.dialogs, [&](TfrmFinancialYear& editor) {
+                calculateFrom(f, editor, QDate(2018, 3, 1));
+                editor.edtFinancialYearDescription->setText("FY 2018/19");
+                auto* target = editor.findChild<QWidget*>(focus);
+                QVERIFY(target);
+                target->setFocus();
+                if (!saved)
+                    f.messages.expect(OverwriteQuestion, false);
+                QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                openAfter = editor.isVisible();
+                editor.close();
+            });
+            click(list.btnNewFinancialYear);
+            list.close();
+        });
+        w.acFinancialYearsExecute();
+        QVERIFY(f.dialogs.allConsumed());
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(openAfter, !saved);
+        QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM `financial years`"), QStringList{saved ? "1" : "0"});
+    }
+
     void periodsEditedDownAndBackUp()
     {
         Registers f;
@@ -907,7 +995,7 @@ private slots:
                 calculateFrom(f, editor, QDate(2018, 3, 1));
                 editor.sg->setCell(4, 1, "YES");
                 editor.sg->setCell(4, 2, "yes");
-                editor.sg->setCell(4, 3, "No");
+                editor.sg->setCell(4, 3, "nO");
                 setGridRow(editor.sg, 13, thirteenth);
                 editor.edtFinancialYearDescription->setText("FY long");
                 click(editor.btnOk);
@@ -917,7 +1005,8 @@ private slots:
 
             editYear(list, [&](TfrmFinancialYear& editor) {
                 QCOMPARE(editor.edtFinancialYearDescription->text(), QStringLiteral("FY long"));
-                QCOMPARE(editor.sg->cell(4, 1) + editor.sg->cell(4, 2), QStringLiteral("YESyes"));
+                QCOMPARE(editor.sg->cell(4, 1) + editor.sg->cell(4, 2) + editor.sg->cell(4, 3),
+                         QStringLiteral("YesYesNo"));
                 QCOMPARE(editor.sg->cell(3, 13), QStringLiteral("Period 13"));
                 setGridRow(editor.sg, 13, "");
             });
@@ -935,8 +1024,9 @@ private slots:
         QVERIFY(f.dialogs.allConsumed());
 
         QCOMPARE(thirteen.size(), 13);
-        QCOMPARE(thirteen[0].section('|', 2), QStringLiteral("YES|No"));
-        QCOMPARE(thirteen[1].section('|', 2), QStringLiteral("yes|No"));
+        // Flags typed in any letter case are stored as the check read them.
+        QCOMPARE(thirteen[0].section('|', 2), QStringLiteral("Yes|No"));
+        QCOMPARE(thirteen[1].section('|', 2), QStringLiteral("Yes|No"));
         QCOMPARE(thirteen[2].section('|', 2), QStringLiteral("No|No"));
         QCOMPARE(twelve.size(), 13);
         QCOMPARE(twelve[12], thirteen[12].section('|', 0, 2) + "|Yes");
