@@ -139,6 +139,9 @@ CREATE TABLE transactions (
 -- Journal entry lines. A rewritten entry keeps its old lines, flagged as deleted, so a line
 -- is found by header and line number. The id is for the access layer, which updates rows by key.
 -- Amounts reach 900000000 per line and the reports sum many lines, hence 15 digits.
+-- The trial balance sums an account's lines by date: its index by account carries the header
+-- and the amount, so the lines are read from the index alone (the header's date comes from the
+-- headers' primary key; their index by company and date holds the id as every InnoDB index does).
 CREATE TABLE `transaction details` (
   id                 INT           NOT NULL AUTO_INCREMENT,
   `transaction id`   INT           NOT NULL,
@@ -149,7 +152,7 @@ CREATE TABLE `transaction details` (
   deleted            VARCHAR(3)    NOT NULL DEFAULT 'No',
   PRIMARY KEY (id),
   KEY ix_detail_transaction_line (`transaction id`, `line nr`),
-  KEY ix_detail_account (`account id`)
+  KEY ix_detail_account (`account id`, `transaction id`, amount)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Program files published for the updater, with the version of each.

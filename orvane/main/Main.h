@@ -16,6 +16,9 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class DataSource;
+class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
 class StringGrid;
 
 // Column indexes of the trial balance grid, set once when the main window is made.
@@ -129,6 +132,10 @@ public:
 
     // Defined with their pages and registers.
     void RefreshFilterstsTrialBalance();
+    void sgTBDrawCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+    // The grid row of sgTB at the top of its selection (the current row when nothing is
+    // selected); -1 when there is none.
+    int sgTBTopRow() const;
     void RefreshFilterstsJournalEntries();
     void btnAccountsClick();
     void btnExportTrialBalanceClick();
