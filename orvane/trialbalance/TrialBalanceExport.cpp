@@ -1,6 +1,129 @@
-// The export of the trial balance into a workbook. Not part of the program yet: the button
-// does nothing.
+// The export of the trial balance: a copy of the workbook template shipped beside the program,
+// filled with the grid and the filter bar's choice, opened with the desktop's spreadsheet
+// program. The template itself is only ever read.
 
 #include "orvane/main/Main.h"
+#include "platform/spreadsheet/Workbook.h"
+#include "platform/ui/ComboId.h"
+#include "platform/ui/StringGrid.h"
+#include "shared/MainDir.h"
+#include "shared/gui/Boodskap.h"
+#include "shared/gui/OpenDocument.h"
 
-void TfrmMain::btnExportTrialBalanceClick() {}
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryFile>
+
+#include <stdexcept>
+
+namespace {
+
+// Where the grid's first row lands: the template keeps rows 1 to 5 for its titles.
+constexpr int FirstSheetRow = 6;
+// Where the period descriptions go on "Input": row 7, from column C.
+constexpr int PeriodRow = 7;
+constexpr int FirstPeriodColumn = 3;
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// The wait cursor for as long as it lives, so an error that ends the export early restores it.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A new file of its own in the temporary folder holding the template's bytes. Removed again
+// unless kept: a half-filled workbook is of no use to anyone.
+class WorkbookCopy {
+public:
+    explicit WorkbookCopy(const QString& templatePath)
+    {
+        QFile source(templatePath);
+        if (!source.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("The spreadsheet template \"%1\" cannot be read: %2")
+                     .arg(QDir::toNativeSeparators(templatePath), source.errorString()));
+        const QByteArray bytes = source.readAll();
+        // Qt names no folder at all when the one configured does not exist; the copy must not
+        // then land in the root folder.
+        const QString folder = QDir::tempPath();
+        if (folder.isEmpty())
+            fail(QStringLiteral("A new workbook cannot be made: the temporary folder does not exist."));
+        QTemporaryFile copy(folder + QStringLiteral("/Trial Balance-XXXXXX.xlsx"));
+        copy.setAutoRemove(false);
+        if (!copy.open())
+            fail(QStringLiteral("A new workbook cannot be made in the temporary folder \"%1\": %2")
+                     .arg(QDir::toNativeSeparators(folder), copy.errorString()));
+        m_path = copy.fileName();
+        if (copy.write(bytes) != bytes.size() || !copy.flush())
+            fail(QStringLiteral("The new workbook \"%1\" cannot be written: %2")
+                     .arg(QDir::toNativeSeparators(m_path), copy.errorString()));
+    }
+    ~WorkbookCopy()
+    {
+        if (!m_kept && !m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    WorkbookCopy(const WorkbookCopy&) = delete;
+    WorkbookCopy& operator=(const WorkbookCopy&) = delete;
+
+    const QString& path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+} // namespace
+
+void TfrmMain::btnExportTrialBalanceClick()
+{
+    // The period titles come from the selected year; without one there is nothing to title
+    // the amount columns with.
+    if (comboId(cbFinancialYear) == NoComboId) {
+        Boodskap(QStringLiteral("Please select a financial year before exporting the trial balance."));
+        return;
+    }
+    const WaitCursor busy;
+
+    WorkbookCopy copy(MainDir(true) + QStringLiteral("Trial Balance.xlsx"));
+    xlsx::Workbook book(copy.path());
+
+    // Grid row r lands on sheet row r + 5 and grid column k on sheet column k + 1; the grid's
+    // title row stays behind, the template has its own.
+    xlsx::Worksheet& trialBalance = book.worksheet(QStringLiteral("Trial Balance"));
+    for (int r = 1; r < sgTB->rowCount(); ++r)
+        for (int k = 0; k < sgTB->colCount(); ++k)
+            trialBalance.setCell(FirstSheetRow + r - 1, k + 1, sgTB->cell(k, r));
+
+    xlsx::Worksheet& input = book.worksheet(QStringLiteral("Input"));
+    input.setCell(3, 2, cbCompany->currentText());
+    input.setCell(4, 2, cbFinancialYear->currentText());
+
+    qrFinancialPeriods.sql().clear();
+    qrFinancialPeriods.sql() << "SELECT * FROM `financial periods` WHERE"
+                             << QStringLiteral("(`financial year id` = ") + QString::number(comboId(cbFinancialYear)) + u')'
+                             << "and (`period deleted` = \"No\")"
+                             << "ORDER BY `period number`";
+    qrFinancialPeriods.open();
+    for (int p = 0; !qrFinancialPeriods.eof(); qrFinancialPeriods.next(), ++p)
+        input.setCell(PeriodRow, FirstPeriodColumn + p,
+                      qrFinancialPeriods.fieldByName(QStringLiteral("period description")).asString());
+
+    // The title formulas read "Input"; the spreadsheet program works them out on opening.
+    book.setRecalculateOnOpen();
+    book.save();
+    copy.keep();
+
+    if (!OpenDocument(copy.path()))
+        fail(QStringLiteral("The trial balance was saved as \"%1\", but no program was found to open it.")
+                 .arg(QDir::toNativeSeparators(copy.path())));
+}

@@ -4,7 +4,7 @@ ORVANE_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libmariadb-dev mariadb-server mariadb-client
   libsqlite3-dev libpcre2-dev libssl-dev libcurl4-openssl-dev
-  libzip-dev libpugixml-dev
+  libzip-dev libpugixml-dev libreoffice-calc-nogui
   python3 xvfb xauth fonts-dejavu-core
 )
 
