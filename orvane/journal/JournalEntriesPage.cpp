@@ -3,12 +3,15 @@
 
 #include "JournalEntriesPage.h"
 
+#include "JournalEntry.h"
+
 #include "orvane/main/Conditions.h"
 #include "orvane/main/Main.h"
 #include "base/Dates.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
 #include "shared/gui/Boodskap.h"
+#include "shared/gui/ExecModal.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -152,7 +155,10 @@ void TfrmMain::btnNewJournalEntryClick()
         return;
     }
 
-    // The editor is not part of the program yet.
-
+    {
+        TfrmJournalEntry frmJournalEntry(this);
+        ExecModal(frmJournalEntry);
+    }
+    // Whether or not an entry was saved: the list shows the database as it now stands.
     RefreshFilters();
 }

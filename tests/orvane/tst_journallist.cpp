@@ -4,11 +4,13 @@
 #include "MainWindowFixture.h"
 
 #include "orvane/journal/JournalEntriesPage.h"
+#include "orvane/journal/JournalEntry.h"
 #include "platform/data/Query.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -391,6 +393,29 @@ private slots:
         QVERIFY(f.messages.allConsumed());
         QVERIFY(f.dialogs.allConsumed());
         QCOMPARE(w.focusWidget() ? w.focusWidget()->objectName() : QString(), focus);
+    }
+
+    // Another user may save while the editor is open: what the list shows afterwards comes from
+    // the database, not from this editor.
+    void closingTheEditorWithoutSavingStillRefreshesTheList()
+    {
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd");
+        f.entry(alpha, 1, PeriodStart);
+        TfrmMain& w = f.start();
+        QCOMPARE(f.numbersAndSums(), QStringList{"Alpha Ltd | JE 1 | 100 | -100"});
+        bool opened = false;
+        f.dialogs.expect([&](QDialog& dialog) {
+            opened = dynamic_cast<TfrmJournalEntry*>(&dialog) != nullptr;
+            f.entry(alpha, 2, PeriodEnd, "7.25");
+            dialog.close();   // the close box: nothing saved
+            return dialog.result();
+        });
+        w.btnNewJournalEntry->click();
+        QVERIFY(f.dialogs.allConsumed());
+        QVERIFY(opened);
+        QCOMPARE(f.numbersAndSums(),
+                 (QStringList{"Alpha Ltd | JE 1 | 100 | -100", "Alpha Ltd | JE 2 | 7.25 | -7.25"}));
     }
 };
 
