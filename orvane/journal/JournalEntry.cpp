@@ -1,17 +1,36 @@
 #include "JournalEntry.h"
 
+#include "AccountNumber.h"
+#include "JournalChecks.h"
+#include "JournalStatements.h"
+#include "JournalTotal.h"
+#include "SaveJournalEntry.h"
+
 #include "orvane/main/Main.h"
+#include "platform/ui/ComboId.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
+#include "shared/gui/Boodskap.h"
+#include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/WindowParts.h"
 
+#include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 rJE JE;
+
+namespace {
+
+constexpr int LineCount = 100;
+
+} // namespace
 
 TfrmJournalEntry::TfrmJournalEntry(QWidget* parent)
     : QDialog(parent), qrTransactions(*frmMain->fdcMain)
@@ -42,16 +61,32 @@ TfrmJournalEntry::TfrmJournalEntry(QWidget* parent)
     sg = Named(new StringGrid(gbJournalEntryLines), "sg");
     sg->setGeometry(8, 16, 841, 337);
     sg->setColCount(6);
-    sg->setRowCount(101);
+    sg->setRowCount(LineCount + 1);
     sg->setFixedCols(3);
     sg->setDefaultColWidth(150);
     sg->setDefaultRowHeight(20);
+    // Typing starts editing the current cell; Tab leaves the grid instead of moving in it.
+    sg->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                        | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    sg->setTabKeyNavigation(false);
+    sg->setSelectionMode(QAbstractItemView::ContiguousSelection);
     lblJournalTotal = Named(new QLabel(QStringLiteral("Journal Total: 0"), gbJournalEntryLines), "lblJournalTotal");
-    lblJournalTotal->move(576, 359);
+    lblJournalTotal->setGeometry(576, 359, 273, 16);
 
     btnOK = AddButton(this, "btnOK", QStringLiteral("OK"), {782, 503, 75, 25}, &TfrmJournalEntry::btnOKClick);
 
-    FormCreate();
+    connect(sg, &StringGrid::editTextChanged, this, [this](int col, int row, const QString& text) {
+        RunHandler([=, this] { sgSetEditText(col, row, text); });
+    });
+    // The cell editor is always shown on the current cell while the grid has the focus.
+    connect(sg, &QTableWidget::currentCellChanged, this, [this] {
+        if (sg->hasFocus() || sg->isAncestorOf(focusWidget()))
+            showCellEditor();
+    });
+    sg->installEventFilter(this);
+    sg->viewport()->installEventFilter(this);
+
+    RunHandler([this] { FormCreate(); });
 }
 
 TfrmJournalEntry::~TfrmJournalEntry() = default;
@@ -59,12 +94,205 @@ TfrmJournalEntry::~TfrmJournalEntry() = default;
 void TfrmJournalEntry::FormCreate()
 {
     IniForm(this, true);
+    JE.LineNr = 0;
+    JE.CostCentreDescription = 1;
+    JE.AccountDescription = 2;
+    JE.AccountNumber = 3;
+    JE.LineDescription = 4;
+    JE.Amount = 5;
+    sg->setCell(JE.LineNr, 0, QStringLiteral("Line nr"));
+    sg->setCell(JE.CostCentreDescription, 0, QStringLiteral("Cost Centre Description"));
+    sg->setCell(JE.AccountDescription, 0, QStringLiteral("Account Description"));
+    sg->setCell(JE.AccountNumber, 0, QStringLiteral("Account number"));
+    sg->setCell(JE.LineDescription, 0, QStringLiteral("Line Description"));
+    sg->setCell(JE.Amount, 0, QStringLiteral("Amount"));
+    sg->setColWidth(0, 50);
+    for (int row = 1; row <= LineCount; ++row)
+        sg->setCell(JE.LineNr, row, QString::number(row));
+    sg->moveToCell(JE.AccountNumber, 1);
+
+    db::Query& qrAccounts = frmMain->qrAccounts;
+    qrAccounts.setSql(AccountLookupLines(comboId(frmMain->cbCompany)));
+    qrAccounts.open();
 }
 
-void TfrmJournalEntry::sgSetEditText(int, int, const QString&) {}
+void TfrmJournalEntry::sgSetEditText(int ACol, int ARow, const QString& Value)
+{
+    if (ACol == JE.AccountNumber)
+        UpdateAccountDescriptions(ACol, ARow, Value);
+    if (ACol == JE.Amount)
+        UpdateAmount(ACol, ARow, Value);
+}
 
-void TfrmJournalEntry::UpdateAccountDescriptions(int, int, const QString&) {}
+std::optional<qint64> TfrmJournalEntry::findAccount(qint32 CC, qint32 Obj)
+{
+    db::Query& qrAccounts = frmMain->qrAccounts;
+    if (!qrAccounts.locate(QStringLiteral("cost centre number;object number"), {CC, Obj}))
+        return std::nullopt;
+    return qrAccounts.fieldByName(QStringLiteral("id")).asInteger();
+}
 
-void TfrmJournalEntry::UpdateAmount(int, int, const QString&) {}
+void TfrmJournalEntry::UpdateAccountDescriptions(int, int ARow, const QString& Value)
+{
+    sg->setCell(JE.CostCentreDescription, ARow, QString());
+    sg->setCell(JE.AccountDescription, ARow, QString());
+    if (Value.isEmpty())
+        return;
+    const std::optional<AccountNumberParts> parts = SplitAccountNumber(Value);
+    if (!parts) {
+        sg->setCell(JE.CostCentreDescription, ARow, QStringLiteral("Account Number invalid"));
+        return;
+    }
+    if (!findAccount(parts->CC, parts->Obj)) {
+        sg->setCell(JE.CostCentreDescription, ARow, QStringLiteral("Account Not Found"));
+        return;
+    }
+    db::Query& qrAccounts = frmMain->qrAccounts;
+    sg->setCell(JE.CostCentreDescription, ARow,
+                qrAccounts.fieldByName(QStringLiteral("cost centre description")).asString());
+    sg->setCell(JE.AccountDescription, ARow, qrAccounts.fieldByName(QStringLiteral("account description")).asString());
+}
 
-void TfrmJournalEntry::btnOKClick() {}
+void TfrmJournalEntry::UpdateAmount(int, int, const QString&)
+{
+    QStringList amounts;
+    for (int row = 1; row <= LineCount; ++row)
+        amounts << sg->cell(JE.Amount, row);
+    lblJournalTotal->setText(JournalTotalCaption(amounts));
+}
+
+void TfrmJournalEntry::showCellEditor()
+{
+    const QModelIndex current = sg->currentIndex();
+    if (!current.isValid() || current.column() < sg->fixedCols())
+        return;
+    // A closed editor is hidden at once and deleted later.
+    for (const QLineEdit* editor : sg->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible())
+            return;
+    sg->edit(current);
+}
+
+void TfrmJournalEntry::focusCell(int col, int row)
+{
+    sg->setFocus();
+    sg->moveToCell(col, row);
+    showCellEditor();
+}
+
+bool TfrmJournalEntry::moveInGrid(int key, const QLineEdit* editor)
+{
+    const int col = sg->currentCellCol();
+    const int row = sg->currentCellRow();
+    if (col < 0 || row < 1)
+        return false;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Along the line, then on to the first typed cell of the next line.
+        if (col < JE.Amount)
+            focusCell(col + 1, row);
+        else if (row < LineCount)
+            focusCell(JE.AccountNumber, row + 1);
+        return true;
+    case Qt::Key_Up:
+        if (row > 1)
+            focusCell(col, row - 1);
+        return true;
+    case Qt::Key_Down:
+        if (row < LineCount)
+            focusCell(col, row + 1);
+        return true;
+    case Qt::Key_Left:
+        // Inside a cell the arrows move the text cursor; at the cell's edge they leave it.
+        if (editor && (editor->hasSelectedText() || editor->cursorPosition() > 0))
+            return false;
+        if (col > JE.AccountNumber)
+            focusCell(col - 1, row);
+        return true;
+    case Qt::Key_Right:
+        if (editor && (editor->hasSelectedText() || editor->cursorPosition() < editor->text().size()))
+            return false;
+        if (col < JE.Amount)
+            focusCell(col + 1, row);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmJournalEntry::eventFilter(QObject* watched, QEvent* event)
+{
+    // A cell editor is made as a child of the grid's viewport; it reports its keys here first.
+    // It is still being constructed when it is added, so it is recognised once it is polished.
+    if (watched == sg->viewport() && event->type() == QEvent::ChildPolished) {
+        if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+            editor->installEventFilter(this);
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn && watched == sg) {
+        showCellEditor();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (watched == sg)
+        return moveInGrid(key->key(), nullptr);
+    if (auto* editor = qobject_cast<QLineEdit*>(watched); editor && editor->parent() == sg->viewport())
+        return moveInGrid(key->key(), editor);
+    return false;
+}
+
+void TfrmJournalEntry::btnOKClick()
+{
+    // 1. The date lies within the selected period, both bounds included.
+    db::Query& qrFinancialPeriods = frmMain->qrFinancialPeriods;
+    qrFinancialPeriods.setSql(FinancialPeriodLines(comboId(frmMain->cbFinancialPeriod)));
+    qrFinancialPeriods.open();
+    const QDate date = dtpJournalEntryDate->date();
+    if (date < qrFinancialPeriods.fieldByName(QStringLiteral("start date")).asDate()
+        || date > qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate()) {
+        Boodskap(QStringLiteral("The journal entry date is not within the selected financial period."));
+        dtpJournalEntryDate->setFocus();
+        return;
+    }
+
+    // 2. The description.
+    if (!ToetsText(edtJournalEntryDescription, 3, false, false, false))
+        return;
+
+    // 3. The lines.
+    QVector<JournalLineTexts> texts;
+    for (int row = 1; row <= LineCount; ++row)
+        texts.append({sg->cell(JE.AccountNumber, row), sg->cell(JE.LineDescription, row), sg->cell(JE.Amount, row)});
+    const auto checked = CheckJournalLines(texts, [this](qint32 CC, qint32 Obj) { return findAccount(CC, Obj); });
+    if (const auto* fault = std::get_if<JournalLineFault>(&checked)) {
+        Boodskap(fault->message);
+        const int col = fault->column == JournalLineFault::Column::AccountNumber ? JE.AccountNumber
+            : fault->column == JournalLineFault::Column::LineDescription       ? JE.LineDescription
+                                                                                : JE.Amount;
+        focusCell(col, fault->line);
+        return;
+    }
+    const QList<JournalEntryLine>& lines = std::get<QList<JournalEntryLine>>(checked);
+
+    // 4. The balance.
+    if (!JournalBalances(lines)) {
+        Boodskap(QStringLiteral("Journal total not 0."));
+        return;
+    }
+
+    // 5. The save, whole or not at all.
+    const JournalEntryHeader header{comboId(frmMain->cbCompany), frmMain->userId(), date,
+                                    edtJournalEntryDescription->text()};
+    try {
+        SaveJournalEntry(qrTransactions, frmMain->qrCostCentres, frmMain->qrTransactionDetails, header, lines);
+    } catch (const std::exception&) {
+        Boodskap(QStringLiteral("Journal entry could not be saved.  Please try again."));
+        return;
+    }
+    accept();
+}

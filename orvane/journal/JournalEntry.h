@@ -4,10 +4,13 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class LabeledEdit;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class StringGrid;
 
@@ -52,4 +55,17 @@ public:
     void UpdateAccountDescriptions(int ACol, int ARow, const QString& Value);
     void UpdateAmount(int ACol, int ARow, const QString& Value);
     void btnOKClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The id of the selected company's account (CC, Obj); the look-up's row stays current.
+    std::optional<qint64> findAccount(qint32 CC, qint32 Obj);
+    void showCellEditor();
+    // Makes (col, row) the current cell, with the focus and the cell editor on it.
+    void focusCell(int col, int row);
+    // Moves between the typed cells for Enter and the arrow keys; true when the key was used.
+    // `editor` is the open cell editor, if any.
+    bool moveInGrid(int key, const QLineEdit* editor);
 };

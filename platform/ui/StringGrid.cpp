@@ -1,6 +1,8 @@
 #include "StringGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -29,7 +31,29 @@ public:
     {
         if (index.column() < m_grid->fixedCols())
             return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // Every change of the edited text reaches the cell at once, so the window can follow
+        // it while the user is still typing.
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const int col = index.column();
+            const int row = index.row() + m_grid->fixedRows();
+            StringGrid* grid = m_grid;
+            QObject::connect(line, &QLineEdit::textEdited, grid, [grid, col, row](const QString& text) {
+                grid->setCell(col, row, text);
+                emit grid->editTextChanged(col, row, text);
+            });
+        }
+        return editor;
+    }
+
+    // Storing the edited text in its cell must not write it back into the editor: that would
+    // move the text cursor to the end in the middle of typing.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line && line->text() == index.data(Qt::EditRole).toString())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
 private:
@@ -120,4 +144,22 @@ void StringGrid::moveToCell(int col, int row)
 void StringGrid::clearCells()
 {
     clearContents();
+}
+
+QModelIndex StringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
+    if (!next.isValid() || next.column() >= m_fixedCols || m_fixedCols >= colCount())
+        return next;
+    return model()->index(next.row(), m_fixedCols);
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (pressed.isValid() && pressed.column() < m_fixedCols) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
 }

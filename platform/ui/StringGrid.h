@@ -39,6 +39,17 @@ public:
     // Empties every cell below the title row, keeping the counts.
     void clearCells();
 
+signals:
+    // The text of the cell being edited has changed: a keystroke, a paste, a cut, an undo.
+    // The cell already holds `text` when this is sent.
+    void editTextChanged(int col, int row, const QString& text);
+
+protected:
+    // The fixed columns are titles: the keyboard and the mouse never make one of their cells
+    // the current cell.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     int m_fixedCols = 0;
 };

@@ -1,0 +1,48 @@
+// Saves journal entries through the editor's save routine from a process of its own, so that
+// several copies started at once by tst_journalentry compete for the same company's numbers
+// the way several users of the program do.
+//
+//   journal-save-driver DATABASE COMPANY USER ACCOUNT COUNT TAG
+//
+// Each entry has two lines on ACCOUNT, +n and -n, and carries "TAG n" as the description of
+// the header and of both lines. Exits 0 when every entry was saved.
+
+#include "orvane/journal/SaveJournalEntry.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 7) {
+        QTextStream(stderr) << "usage: journal-save-driver DATABASE COMPANY USER ACCOUNT COUNT TAG\n";
+        return 2;
+    }
+    const QString database = args[1];
+    const int company = args[2].toInt();
+    const int user = args[3].toInt();
+    const qint64 account = args[4].toLongLong();
+    const int count = args[5].toInt();
+    const QString tag = args[6];
+    try {
+        auto connection = testsupport::connect(testsupport::serverSettings(database));
+        db::Query qrTransactions(*connection);
+        db::Query qrCostCentres(*connection);
+        db::Query qrTransactionDetails(*connection);
+        for (int n = 1; n <= count; ++n) {
+            const QString description = tag + QLatin1Char(' ') + QString::number(n);
+            const Money amount = Money::fromUnits(qint64(n) * 100 + 1);   // n.01
+            const QList<JournalEntryLine> lines{{1, account, description, amount},
+                                                {2, account, description, -amount}};
+            SaveJournalEntry(qrTransactions, qrCostCentres, qrTransactionDetails,
+                             {company, user, QDate(2024, 3, 15), description}, lines);
+        }
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << tag << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
