@@ -4,12 +4,15 @@
 #include "Updater.h"
 #include "shared/AppTitle.h"
 #include "shared/MainDir.h"
+#include "shared/VersionOption.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
+    if (PrintVersionWhenAsked(argc, argv, "Updater", ORVANE_VERSION))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     Updater updater(MainDir(true), Settings::fromProgramFolder(), startProgram,

@@ -2,6 +2,7 @@
 
 #include "orvane/main/Startup.h"
 #include "shared/AppTitle.h"
+#include "shared/VersionOption.h"
 #include "shared/gui/RunHandler.h"
 #include "shared/gui/WindowParts.h"
 
@@ -26,6 +27,8 @@ public:
 
 int main(int argc, char* argv[])
 {
+    if (PrintVersionWhenAsked(argc, argv, "Orvane", ORVANE_VERSION))
+        return 0;
     OrvaneApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     QApplication::setFont(DesignFont());

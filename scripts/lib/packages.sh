@@ -6,6 +6,7 @@ ORVANE_PACKAGES=(
   libsqlite3-dev libpcre2-dev libssl-dev libcurl4-openssl-dev
   libzip-dev libpugixml-dev libreoffice-calc-nogui
   python3 xvfb xauth fonts-dejavu-core
+  dpkg-dev file desktop-file-utils appstream
 )
 
 # Installs whatever of ORVANE_PACKAGES is missing; one apt-get update first, and only then.
