@@ -124,6 +124,58 @@ private slots:
         QCOMPARE(editors(), 1);
     }
 
+    void stringGridReportsEveryChangeOfTheEditedText()
+    {
+        StringGrid grid;
+        grid.setColCount(3);
+        grid.setRowCount(3);
+        grid.setFixedCols(1);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QStringList heldWhenTold;
+        connect(&grid, &StringGrid::editTextChanged, &grid, [&](int col, int row, const QString& text) {
+            heldWhenTold << QStringLiteral("%1,%2:%3|%4").arg(col).arg(row).arg(text, grid.cell(col, row));
+        });
+        grid.moveToCell(2, 2);
+        QTest::keyClicks(&grid, "a");   // typing opens the editor on the current cell
+        auto* editor = grid.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "c");
+        // Typing in the middle stays in the middle: the stored text is not written back.
+        QTest::keyClick(editor, Qt::Key_Left);
+        QTest::keyClicks(editor, "b");
+        QCOMPARE(editor->cursorPosition(), 2);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(heldWhenTold, (QStringList{"2,2:a|a", "2,2:ac|ac", "2,2:abc|abc", "2,2:ac|ac"}));
+        QCOMPARE(grid.cell(2, 2), QStringLiteral("ac"));
+    }
+
+    void stringGridFixedColumnsNeverBecomeCurrent()
+    {
+        StringGrid grid;
+        grid.setColCount(4);
+        grid.setRowCount(4);
+        grid.setFixedCols(2);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setFocus();
+        grid.moveToCell(3, 2);
+        QTest::keyClick(&grid, Qt::Key_Left);
+        QCOMPARE(grid.currentCellCol(), 2);
+        QTest::keyClick(&grid, Qt::Key_Left);
+        QCOMPARE(grid.currentCellCol(), 2);
+        QTest::keyClick(&grid, Qt::Key_Home);
+        QCOMPARE(grid.currentCellCol(), 2);
+        const QRect fixedCell = grid.visualRect(grid.model()->index(0, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, fixedCell.center());
+        QCOMPARE(grid.currentCellCol(), 2);
+        QCOMPARE(grid.currentCellRow(), 2);
+        const QRect typedCell = grid.visualRect(grid.model()->index(0, 3));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, typedCell.center());
+        QCOMPARE(grid.currentCellCol(), 3);
+        QCOMPARE(grid.currentCellRow(), 1);
+    }
+
     void comboIdsAndSilentSelection()
     {
         QComboBox combo;
