@@ -3,6 +3,7 @@
 #include "Access.h"
 #include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
+#include "platform/data/DbError.h"
 #include "platform/ui/LabeledEdit.h"
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/EditChecks.h"
@@ -67,7 +68,15 @@ void TfrmAccessAddUser::btnOkClick()
     work[QStringLiteral("wp_user id")] = userId;
     work[QStringLiteral("access company")] = QStringLiteral("Yes");
     work[QStringLiteral("administrator")] = QStringLiteral("No");
-    work.post();
+    try {
+        work.post();
+    } catch (const db::DuplicateKey&) {
+        // Another administrator added the same user between the check above and this write;
+        // the table allows one row per company and user, and the user hears why.
+        Boodskap(QStringLiteral("The user was already added to the company."));
+        edtUsername->setFocus();
+        return;
+    }
 
     m_access.Load(false);
     LocateInList(*m_access.dsAccess, QStringLiteral("company id;wp_user id"), {companyId, userId});

@@ -3,6 +3,7 @@
 #include "CostCentres.h"
 #include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
+#include "platform/data/DbError.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/LabeledEdit.h"
@@ -52,23 +53,30 @@ bool TfrmCostCentre::unused(const QString& column, const QString& parameter, con
     return work.isEmpty();
 }
 
+bool TfrmCostCentre::taken()
+{
+    if (!unused(QStringLiteral("cost centre number"), QStringLiteral("CostCentreNumber"), edtCostCentreNumber->text())) {
+        Boodskap(QStringLiteral("Cost Centre Number already in use."));
+        edtCostCentreNumber->setFocus();
+        return true;
+    }
+    if (!unused(QStringLiteral("cost centre description"), QStringLiteral("CostCentreDescription"),
+                edtCostCentreDescription->text())) {
+        Boodskap(QStringLiteral("Cost Centre Description already in use."));
+        edtCostCentreDescription->setFocus();
+        return true;
+    }
+    return false;
+}
+
 void TfrmCostCentre::btnOkClick()
 {
     if (!ToetsGetal(edtCostCentreNumber, false, false))
         return;
     if (!ToetsText(edtCostCentreDescription, 3, false, false, false))
         return;
-    if (!unused(QStringLiteral("cost centre number"), QStringLiteral("CostCentreNumber"), edtCostCentreNumber->text())) {
-        Boodskap(QStringLiteral("Cost Centre Number already in use."));
-        edtCostCentreNumber->setFocus();
+    if (taken())
         return;
-    }
-    if (!unused(QStringLiteral("cost centre description"), QStringLiteral("CostCentreDescription"),
-                edtCostCentreDescription->text())) {
-        Boodskap(QStringLiteral("Cost Centre Description already in use."));
-        edtCostCentreDescription->setFocus();
-        return;
-    }
 
     db::Query& work = frmCostCentres->qrCostCentres;
     work.sql().clear();
@@ -80,7 +88,15 @@ void TfrmCostCentre::btnOkClick()
     work.fieldByName(QStringLiteral("company id")) = comboId(frmMain->cbCompany);
     work.fieldByName(QStringLiteral("cost centre number")) = edtCostCentreNumber->text();
     work.fieldByName(QStringLiteral("cost centre description")) = edtCostCentreDescription->text();
-    work.post();
+    try {
+        work.post();
+    } catch (const db::DuplicateKey&) {
+        // Another user stored the same number or description between the checks and this
+        // write; the table's keys refused it, and the checks, run again, say which is taken.
+        if (taken())
+            return;
+        throw;
+    }
 
     frmCostCentres->Load(false);
     LocateInList(*frmCostCentres->dsCostCentres, QStringLiteral("cost centre number"), {edtCostCentreNumber->text()});

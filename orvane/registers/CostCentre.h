@@ -25,4 +25,7 @@ private:
     // True when no other cost centre of the company has `value` in `column`; the check's
     // statement binds the typed value as `parameter`.
     bool unused(const QString& column, const QString& parameter, const QString& value);
+    // Refuses a number or description another cost centre of the company has, with its
+    // message and the focus on the box at fault; true when it refused.
+    bool taken();
 };

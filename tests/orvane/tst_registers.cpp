@@ -649,7 +649,7 @@ private slots:
         Registers f;
         const int alpha = f.adminCompany("Alpha Ltd");
         TfrmMain& w = f.start(alpha);
-        f.messages.expect("Duplicate entry '" + QString::number(alpha) + "-300' for key 'uq_cost_centre_number'");
+        f.messages.expect("Cost Centre Number already in use.");
         onDialog<TfrmCostCentres>(f.dialogs, [&](TfrmCostCentres& list) {
             onDialog<TfrmCostCentre>(f.dialogs, [&](TfrmCostCentre& editor) {
                 editor.edtCostCentreNumber->setText("300");

@@ -1,0 +1,972 @@
+// Several users, dropped connections and hostile text against the real windows and a real
+// server: nothing saved may be lost, stored twice or half-written, no typed text may act as SQL,
+// and no secret may leak. After every case the invariant script runs over the case's database.
+// The run ends with one line of counts.
+
+#include "RegisterDriver.h"
+
+#include "orvane/access/CreateUser.h"
+#include "orvane/main/Main.h"
+#include "platform/data/DbError.h"
+#include "platform/ui/ComboId.h"
+#include "shared/Digest.h"
+#include "shared/gui/Boodskap.h"
+#include "tests/gui/support/GuiTestSupport.h"
+#include "platform/ui/StringGrid.h"
+#include "shared/Settings.h"
+#include "tests/orvane/MainWindowFixture.h"
+#include "tests/orvane/SampleData.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+// What the whole run measured; printed at its end.
+struct Tally {
+    int cases = 0;
+    int violations = 0;
+    int lost = 0;
+    int duplicated = 0;
+    int secrets = 0;
+} tally;
+
+const QString CompanyNotSaved = QStringLiteral("Company could not be saved.  Please try again.");
+const QString YearNotSaved = QStringLiteral("Financial year could not be saved.  Please try again.");
+const QString UserNotCreated = QStringLiteral("User could not be created.  Please try again.");
+
+// ---- the database ------------------------------------------------------------------------------
+
+QList<QStringList> rowsOf(db::Connection& c, const QString& sql)
+{
+    const db::ResultSet result = c.execute(sql, {});
+    QList<QStringList> rows;
+    for (const auto& row : result.rows) {
+        QStringList cells;
+        for (const QVariant& v : row)
+            cells << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
+        rows << cells;
+    }
+    return rows;
+}
+
+qint64 number(db::Connection& c, const QString& sql)
+{
+    const db::ResultSet result = c.execute(sql, {});
+    return result.rows.isEmpty() ? -1 : result.rows[0][0].toLongLong();
+}
+
+QString first(db::Connection& c, const QString& sql)
+{
+    const QList<QStringList> rows = rowsOf(c, sql);
+    return rows.isEmpty() ? QString() : rows[0].value(0);
+}
+
+// The rules of invariants.sql with what breaks each, as "rule: cells".
+QStringList invariantViolations(db::Connection& c)
+{
+    QFile file(QStringLiteral(RELIABILITY_DIR "/invariants.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("invariants.sql cannot be read")};
+    QStringList found;
+    const QStringList statements = QString::fromUtf8(file.readAll()).split(QStringLiteral(";\n"));
+    for (const QString& statement : statements) {
+        const int select = statement.indexOf(QLatin1String("SELECT"));
+        if (select < 0)
+            continue;
+        const QString head = statement.left(select).trimmed();
+        const QString rule = head.mid(head.lastIndexOf(QLatin1String("-- ")) + 3);
+        for (const QStringList& row : rowsOf(c, statement.mid(select)))
+            found << rule + QStringLiteral(": ") + row.join(QLatin1Char('|'));
+    }
+    return found;
+}
+
+// Every row of the tables the program writes, one text per row, to see what a step changed.
+QMap<QString, QStringList> snapshot(db::Connection& c)
+{
+    QMap<QString, QStringList> tables;
+    for (const QString& table : {"wp_users", "wp_usermeta", "companies", "access", "`cost centres`", "accounts",
+                                 "`financial years`", "`financial periods`", "transactions",
+                                 "`transaction details`"}) {
+        QStringList rows;
+        for (const QStringList& row : rowsOf(c, QStringLiteral("SELECT * FROM ") + table))
+            rows << row.join(QLatin1Char('|'));
+        tables[table] = rows;
+    }
+    tables[QStringLiteral("objects")] = {first(c, QStringLiteral("CHECKSUM TABLE objects EXTENDED"))};
+    return tables;
+}
+
+struct Change {
+    int added = 0;
+    int removed = 0;   // rows gone or altered
+};
+
+Change compare(const QMap<QString, QStringList>& before, const QMap<QString, QStringList>& after)
+{
+    Change change;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QStringList old = before.value(it.key());
+        for (const QString& row : it.value())
+            change.added += old.contains(row) ? 0 : 1;
+        for (const QString& row : old)
+            change.removed += it.value().contains(row) ? 0 : 1;
+    }
+    return change;
+}
+
+QString hexOf(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8().toHex().toUpper());
+}
+
+// ---- processes ---------------------------------------------------------------------------------
+
+// A saver process (rel_saver) and what it printed.
+struct Saver {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QStringList lines;
+
+    void start(const QStringList& arguments, const QProcessEnvironment& environment)
+    {
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(REL_SAVER), arguments);
+    }
+    void read()
+    {
+        while (process->canReadLine())
+            lines << QString::fromUtf8(process->readLine()).chopped(1);
+    }
+    bool waitForLine(const QString& line, int ms = 60000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            read();
+            if (lines.contains(line))
+                return true;
+            if (process->state() == QProcess::NotRunning)
+                return false;
+            process->waitForReadyRead(50);
+        }
+        return false;
+    }
+    bool finish(int ms = 90000)
+    {
+        const bool done = process->waitForFinished(ms);
+        process->setReadChannel(QProcess::StandardOutput);
+        lines.clear();
+        const QString all = QString::fromUtf8(process->readAllStandardOutput());
+        lines = all.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return done;
+    }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const QString& line : lines)
+            if (line.startsWith(QLatin1String("message\t")))
+                texts << line.mid(8);
+        return texts;
+    }
+};
+
+// Children write their layout files and temporary files into folders of the test's own.
+QProcessEnvironment childEnvironment(const QString& dataHome, const QString& temp)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    return env;
+}
+
+// ---- texts the program may answer hostile input with --------------------------------------------
+
+bool isProgramRefusal(const QString& text)
+{
+    static const QStringList fixed = {
+        QStringLiteral("Company name already in use."),
+        QStringLiteral("Cost Centre Number already in use."),
+        QStringLiteral("Cost Centre Description already in use."),
+        QStringLiteral("Financial year description already exist."),
+        QStringLiteral("Username already in use."),
+        QStringLiteral("Email already in use."),
+        QStringLiteral("Email address supplied invalid."),
+        QStringLiteral("Username may only contain lowercase letters and numbers."),
+        QStringLiteral("Username / Email not found.  Please check details or create the user first."),
+        QStringLiteral("Username / Email could not be found."),
+        QStringLiteral("Password not correct."),
+        QStringLiteral("The user was already added to the company."),
+    };
+    return fixed.contains(text) || text.startsWith(QLatin1String("The value you supplied for "))
+           || (text.startsWith(QLatin1String("Period ")) && !text.contains(QLatin1String("could not")));
+}
+
+// Typed text that would do harm if it ever became part of a statement, and texts at the length
+// limits. Values of one table are told apart by more than letter case.
+QStringList hostileCorpus()
+{
+    return {
+        QStringLiteral("O'Brien & Sons"),
+        QStringLiteral("\"Quoted\" Holdings"),
+        QStringLiteral("Back`tick` Traders"),
+        QStringLiteral("Slash\\ed\\\\ Ltd\\"),
+        QStringLiteral("100% Pure_Water"),
+        QStringLiteral("%%__%%"),
+        QStringLiteral("x' OR '1'='1"),
+        QStringLiteral("a'); DROP TABLE companies; --"),
+        QStringLiteral("Name -- trailing comment"),
+        QStringLiteral("Name # hash comment"),
+        QStringLiteral("/* block */ Name"),
+        QStringLiteral("'; SELECT SLEEP(5); -- "),
+        QStringLiteral("\" OR SLEEP(5) OR \""),
+        QStringLiteral("1' AND (SELECT 1 FROM (SELECT(SLEEP(5)))a)-- -"),
+        QStringLiteral("\\'; UPDATE access SET administrator='Yes'; #"),
+        QStringLiteral("Grüße 😀 Bäckerei"),
+        QStringLiteral("𝄞 Music 𝄢 House"),
+        QStringLiteral("'"),
+        QStringLiteral("_%"),
+        QString(50, QLatin1Char('L')),
+        QString(51, QLatin1Char('M')),
+        QString(48, QLatin1Char('S')) + QStringLiteral("😀"),
+        QString(49, QLatin1Char('T')) + QStringLiteral("😀"),
+        QStringLiteral("😀").repeated(25),
+    };
+}
+
+// A fresh database with two administrators of one company and a third user without rights, a
+// settings file that reaches it, and folders of its own for the saver processes' files.
+struct Books {
+    db::ServerSettings server = testsupport::freshDatabaseForCurrentTest();
+    std::unique_ptr<db::Connection> db = testsupport::connect(server);
+    QTemporaryDir folder;
+    QString ini = testsupport::writeSettingsFile(folder.path(), server);
+    int annie = sample::addUser(*db, "annie", "annie@example.com", "Secret#1");
+    int bert = sample::addUser(*db, "bert", "bert@example.com", "Secret#1");
+    int carol = sample::addUser(*db, "carol", "carol@example.com", "Secret#1");
+    int alpha = sample::addCompany(*db, "Alpha Ltd");
+    QString barrier = folder.path() + QStringLiteral("/barrier");
+    QString dataHome = folder.path() + QStringLiteral("/data");
+    QString temp = folder.path() + QStringLiteral("/tmp");
+
+    Books()
+    {
+        sample::grantAdmin(*db, alpha, annie);
+        sample::grantAdmin(*db, alpha, bert);
+        QDir().mkpath(barrier);
+        QDir().mkpath(dataHome);
+        QDir().mkpath(temp);
+    }
+
+    // rel_saver's arguments for `user` saving through `action`, held at request `at` of OK
+    // until `parties` savers have come that far.
+    QStringList saver(int user, int parties, int at, const QString& action, const QStringList& values) const
+    {
+        return QStringList{ini, QString::number(user), QString::number(alpha), barrier, QString::number(parties),
+                           QString::number(at), action} + values;
+    }
+    QProcessEnvironment environment() const { return childEnvironment(dataHome, temp); }
+};
+
+// Ends the connection `id` from `killer`, as a server administrator or a failing network does,
+// and returns once the server has let it go.
+void killConnection(db::Connection& killer, qint64 id)
+{
+    killer.executeDirect(QStringLiteral("KILL CONNECTION %1").arg(id));
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()
+           && number(killer, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id)) > 0)
+        QThread::msleep(2);
+}
+
+// Runs a function of scripts/lib/mariadb.sh on a server folder of the test's own.
+int serverScript(const QString& function, const QString& base)
+{
+    return QProcess::execute(QStringLiteral("bash"),
+                             {QStringLiteral("-c"), QStringLiteral(". \"$1\"; %1 \"$2\"").arg(function), QStringLiteral("_"),
+                              QStringLiteral(ORVANE_SOURCE_DIR "/scripts/lib/mariadb.sh"), base});
+}
+
+// The files under `folder` holding any of `secrets`, with how often.
+QStringList filesHolding(const QString& folder, const QStringList& secrets, const QDateTime& since = {})
+{
+    QStringList hits;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (since.isValid() && info.lastModified() < since)
+            continue;
+        if (info.size() > 8 * 1024 * 1024)
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = file.readAll();
+        for (const QString& secret : secrets)
+            if (content.contains(secret.toUtf8()))
+                hits << path;
+    }
+    return hits;
+}
+
+} // namespace
+
+class TestReliability : public QObject {
+    Q_OBJECT
+
+    QString m_database;       // the running case's database on the test server
+    bool m_checked = false;   // the case ran the invariants itself
+
+    // The case's database is checked after the case.
+    void watch(db::Connection& c) { m_database = first(c, QStringLiteral("SELECT DATABASE()")); }
+
+    // Runs the invariants now (for a database that does not outlive the case).
+    void checkInvariantsNow(db::Connection& c)
+    {
+        const QStringList violations = invariantViolations(c);
+        tally.violations += int(violations.size());
+        m_checked = true;
+        QCOMPARE(violations, QStringList());
+    }
+
+    static void count(qint64 stored)
+    {
+        if (stored < 1)
+            ++tally.lost;
+        if (stored > 1)
+            tally.duplicated += int(stored - 1);
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void init()
+    {
+        ++tally.cases;
+        m_database.clear();
+        m_checked = false;
+    }
+
+    void cleanup()
+    {
+        if (m_checked)
+            return;
+        if (m_database.isEmpty())
+            QFAIL("the case named no database for the invariants");
+        auto c = testsupport::connect(testsupport::serverSettings(m_database));
+        const QStringList violations = invariantViolations(*c);
+        tally.violations += int(violations.size());
+        QCOMPARE(violations, QStringList());
+    }
+
+    void cleanupTestCase()
+    {
+        const QString line = QStringLiteral("reliability: %1 cases, %2 invariant violations, %3 lost, %4 duplicated, "
+                                            "%5 secrets found")
+                                 .arg(tally.cases)
+                                 .arg(tally.violations)
+                                 .arg(tally.lost)
+                                 .arg(tally.duplicated)
+                                 .arg(tally.secrets);
+        std::printf("%s\n", line.toUtf8().constData());
+        QFile summary(QStringLiteral(RELIABILITY_SUMMARY));
+        if (summary.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            summary.write(line.toUtf8() + '\n');
+    }
+
+    // ---- the invariant script itself --------------------------------------------------------------
+
+    // Each rule of the script finds the damage it is about, so a clean result means something.
+    void invariantScriptFindsDamage_data()
+    {
+        QTest::addColumn<QStringList>("damage");
+        QTest::addColumn<QString>("rule");
+        const QString year = QStringLiteral("INSERT INTO `financial years` (id, `company id`, `financial year description`, "
+                                            "`last day of financial year`) VALUES (50, 1, 'FY', '2020-02-29')");
+        const auto period = [](int n, const QString& start, const QString& end, const QString& deleted = "No") {
+            return QStringLiteral("INSERT INTO `financial periods` (`financial year id`, `period number`, `start date`, "
+                                  "`end date`, `period description`, `period open`, `period deleted`) "
+                                  "VALUES (50, %1, '%2', '%3', 'P', 'Yes', '%4')").arg(n).arg(start, end, deleted);
+        };
+        const QString header = QStringLiteral("INSERT INTO transactions (id, `company id`, `transaction type`, "
+                                              "`transaction number`, `transaction date`, `transaction description`) "
+                                              "VALUES (%1, 1, 'JE', %2, '2020-01-01', 'Entry')");
+        const QString line = QStringLiteral("INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
+                                            "`line description`, amount, deleted) VALUES (%1, %2, 1, 'Line', %3, '%4')");
+        QTest::newRow("header without lines") << QStringList{header.arg(7).arg(1)} << "a journal entry header without a live line";
+        QTest::newRow("header with deleted lines only")
+            << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("Yes"),
+                           line.arg(7).arg(2).arg("-10").arg("Yes")}
+            << "a journal entry header without a live line";
+        QTest::newRow("unbalanced") << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"),
+                                                   line.arg(7).arg(2).arg("-9.99").arg("No")}
+                                    << "the live lines of a header do not sum to zero";
+        QTest::newRow("line gap") << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"),
+                                                 line.arg(7).arg(3).arg("-10").arg("No")}
+                                  << "the live lines of a header are not numbered 1 to n";
+        QTest::newRow("orphan line") << QStringList{line.arg(99).arg(1).arg("0").arg("No")} << "a line without its header";
+        QTest::newRow("number twice")
+            << QStringList{"ALTER TABLE transactions DROP INDEX uq_transaction_number", header.arg(7).arg(4),
+                           header.arg(8).arg(4), line.arg(7).arg(1).arg("0").arg("No"), line.arg(8).arg(1).arg("0").arg("No")}
+            << "a journal number used twice in one company and type";
+        QTest::newRow("year without periods") << QStringList{year} << "a year without a live period";
+        QTest::newRow("period without year") << QStringList{period(1, "2020-01-01", "2020-01-31").replace("VALUES (50", "VALUES (51")}
+                                             << "a period without its year";
+        QTest::newRow("periods 1 and 3")
+            << QStringList{year, period(1, "2020-01-01", "2020-01-31"), period(3, "2020-02-01", "2020-02-29")}
+            << "the live periods of a year are not numbered 1 to n";
+        QTest::newRow("period backwards") << QStringList{year, period(1, "2020-02-29", "2020-01-01")}
+                                          << "a live period that ends before it starts";
+        QTest::newRow("gap between periods")
+            << QStringList{year, period(1, "2020-01-01", "2020-01-30"), period(2, "2020-02-01", "2020-02-29")}
+            << "a live period that does not start the day after the previous one ends";
+        QTest::newRow("last day wrong")
+            << QStringList{year, period(1, "2020-01-01", "2020-01-31"), period(2, "2020-02-01", "2020-02-28")}
+            << "a year whose last day is not the end of its last live period";
+        QTest::newRow("last day of a deleted period")
+            << QStringList{year, period(1, "2020-01-01", "2020-01-31"), period(2, "2020-02-01", "2020-02-29", "Yes")}
+            << "a year whose last day is not the end of its last live period";
+        QTest::newRow("access twice")
+            << QStringList{"ALTER TABLE access DROP INDEX uq_access_company_user",
+                           "INSERT INTO access (`company id`, `wp_user id`, administrator) VALUES (1, 1, 'Yes')",
+                           "INSERT INTO access (`company id`, `wp_user id`) VALUES (1, 1)"}
+            << "more than one access row for a company and a user";
+        QTest::newRow("company without administrator") << QStringList{"INSERT INTO companies (`company name`) VALUES ('Lone')"}
+                                                       << "a company that nobody may administer: its creator's access row is missing";
+        QTest::newRow("company name twice")
+            << QStringList{"ALTER TABLE companies DROP INDEX uq_company_name",
+                           "INSERT INTO companies (`company name`) VALUES ('Alpha Ltd')"}
+            << "a company name used twice";
+        QTest::newRow("cost centre number twice")
+            << QStringList{"ALTER TABLE `cost centres` DROP INDEX uq_cost_centre_number",
+                           "INSERT INTO `cost centres` (`company id`, `cost centre number`, `cost centre description`) VALUES (1, '7', 'A')",
+                           "INSERT INTO `cost centres` (`company id`, `cost centre number`, `cost centre description`) VALUES (1, '7', 'B')"}
+            << "a cost centre number used twice in one company";
+        QTest::newRow("cost centre description twice")
+            << QStringList{"ALTER TABLE `cost centres` DROP INDEX uq_cost_centre_description",
+                           "INSERT INTO `cost centres` (`company id`, `cost centre number`, `cost centre description`) VALUES (1, '7', 'Same')",
+                           "INSERT INTO `cost centres` (`company id`, `cost centre number`, `cost centre description`) VALUES (1, '8', 'Same')"}
+            << "a cost centre description used twice in one company";
+        QTest::newRow("year description twice")
+            << QStringList{"ALTER TABLE `financial years` DROP INDEX uq_financial_year_description",
+                           year, period(1, "2020-01-01", "2020-02-29"),
+                           "INSERT INTO `financial years` (id, `company id`, `financial year description`) VALUES (51, 1, 'FY')"}
+            << "a year description used twice in one company";
+        QTest::newRow("login twice")
+            << QStringList{"ALTER TABLE wp_users DROP INDEX uq_user_login",
+                           "INSERT INTO wp_users (user_login, user_email) VALUES ('annie', 'other@example.com')"}
+            << "a user login used twice";
+        QTest::newRow("e-mail twice")
+            << QStringList{"ALTER TABLE wp_users DROP INDEX uq_user_email",
+                           "INSERT INTO wp_users (user_login, user_email) VALUES ('other', 'annie@example.com')"}
+            << "a user e-mail address used twice";
+        QTest::newRow("account twice")
+            << QStringList{"ALTER TABLE accounts DROP INDEX uq_account_object_cost_centre",
+                           "INSERT INTO `cost centres` (id, `company id`, `cost centre number`, `cost centre description`) VALUES (5, 1, '7', 'A')",
+                           "INSERT INTO accounts (`cost centre id`, `object id`, `account description`) VALUES (5, 1, 'One')",
+                           "INSERT INTO accounts (`cost centre id`, `object id`, `account description`) VALUES (5, 1, 'Two')"}
+            << "an account opened twice on one object and cost centre";
+        QTest::newRow("meta without user") << QStringList{"INSERT INTO wp_usermeta (user_id, meta_key) VALUES (99, 'k')"}
+                                           << "a meta row without its user";
+        QTest::newRow("meta key twice") << QStringList{"INSERT INTO wp_usermeta (user_id, meta_key) VALUES (1, 'k')",
+                                                       "INSERT INTO wp_usermeta (user_id, meta_key) VALUES (1, 'k')"}
+                                        << "a meta key written twice for one user";
+    }
+
+    void invariantScriptFindsDamage()
+    {
+        QFETCH(QStringList, damage);
+        QFETCH(QString, rule);
+        auto c = testsupport::connect(testsupport::freshDatabaseForCurrentTest());
+        const int annie = sample::addUser(*c, "annie", "annie@example.com", "Secret#1");
+        sample::grantAdmin(*c, sample::addCompany(*c, "Alpha Ltd"), annie);
+        QCOMPARE(invariantViolations(*c), QStringList());
+        c->executeDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        for (const QString& statement : damage)
+            c->executeDirect(statement);
+        const QStringList found = invariantViolations(*c);
+        QVERIFY2(!found.filter(rule + QStringLiteral(": ")).isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        m_checked = true;   // the damage is the point here, not a finding
+    }
+
+    // ---- connections that drop -------------------------------------------------------------------
+
+    // The saving connection is killed by the server before each request of the save in turn:
+    // the checks, the first row, every row after it, the commit. Each time the database holds the
+    // whole save or nothing; nothing comes with the program's save message, and OK again (in the
+    // dialog where it stays open, else in a new one) stores the save exactly once.
+    void connectionKilledDuringSave_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("saveMessage");
+        QTest::addColumn<QString>("entity");   // %1 = the save's key
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("company with its access row")
+            << "company" << CompanyNotSaved << "SELECT COUNT(*) FROM companies WHERE `company name` = '%1'"
+            << "SELECT COUNT(*) FROM companies c LEFT JOIN access a ON a.`company id` = c.id WHERE c.`company name` = '%1'"
+               " UNION ALL SELECT COUNT(*) FROM companies WHERE `company name` = '%1'"
+            << 2;
+        QTest::newRow("year with its periods")
+            << "year" << YearNotSaved << "SELECT COUNT(*) FROM `financial years` WHERE `financial year description` = '%1'"
+            << "SELECT COUNT(*) FROM `financial years` WHERE `financial year description` = '%1' UNION ALL "
+               "SELECT COUNT(*) FROM `financial periods` p JOIN `financial years` y ON y.id = p.`financial year id` "
+               "WHERE y.`financial year description` = '%1'"
+            << 13;
+        QTest::newRow("user with its meta rows")
+            << "user" << UserNotCreated << "SELECT COUNT(*) FROM wp_users WHERE user_login = '%1'"
+            << "SELECT COUNT(*) FROM wp_users WHERE user_login = '%1' UNION ALL SELECT COUNT(*) FROM wp_usermeta m "
+               "JOIN wp_users u ON u.ID = m.user_id WHERE u.user_login = '%1'"
+            << 3;
+    }
+
+    void connectionKilledDuringSave()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, saveMessage);
+        QFETCH(QString, entity);
+        QFETCH(QString, rows);
+        QFETCH(int, whole);
+        Books books;
+        watch(*books.db);
+        Settings settings(books.ini);
+        TemporaryLayoutFolder layouts;
+        TfrmMain w(settings);
+        w.show();
+        RegisterDriver d(w);
+        w.Login(books.annie);
+        QVERIFY(selectComboId(w.cbCompany, books.alpha));
+
+        const auto valuesFor = [&](int i) {
+            if (action == QLatin1String("company"))
+                return QStringList{QStringLiteral("Killed %1 Ltd").arg(i)};
+            if (action == QLatin1String("year"))
+                return QStringList{QStringLiteral("FY %1").arg(2000 + i), QStringLiteral("%1-03-01").arg(2000 + i)};
+            return QStringList{QStringLiteral("killed%1").arg(i), QStringLiteral("killed%1@example.com").arg(i),
+                               QStringLiteral("Secret#1")};
+        };
+        const auto rowsOfSave = [&](int i) {
+            qint64 total = 0;
+            for (const QStringList& row : rowsOf(*books.db, rows.arg(valuesFor(i)[0])))
+                total += row[0].toLongLong();
+            return total;
+        };
+
+        // A save nobody disturbs, to learn how many requests it makes.
+        d.run(action, valuesFor(0));
+        QCOMPARE(d.messages, QStringList());
+        QCOMPARE(rowsOfSave(0), whole);
+        const int requests = d.requests;
+        QVERIFY(requests > 3);
+
+        int refused = 0;
+        for (int k = 1; k <= requests; ++k) {
+            const QString key = valuesFor(k)[0];
+            d.messages.clear();
+            const qint64 victim = number(*w.fdcMain, QStringLiteral("SELECT CONNECTION_ID()"));
+            qint64 afterFirstOk = -1;
+            QStringList firstMessages;
+            d.onRequest = [&](int request) {
+                if (request == k)
+                    killConnection(*books.db, victim);
+            };
+            d.afterOk = [&](QDialog& dialog, QPushButton* ok) {
+                if (afterFirstOk >= 0)
+                    return;   // the dialog of the second try
+                d.onRequest = nullptr;
+                afterFirstOk = rowsOfSave(k);
+                firstMessages = d.messages;
+                d.messages.clear();
+                if (dialog.isVisible() && !firstMessages.isEmpty())
+                    d.pressOk(ok);   // the user presses OK again
+            };
+            d.run(action, valuesFor(k));
+            d.afterOk = nullptr;
+            QVERIFY2(afterFirstOk == 0 || afterFirstOk == whole,
+                     qPrintable(QStringLiteral("killed before request %1: %2 of %3 rows").arg(k).arg(afterFirstOk).arg(whole)));
+            if (afterFirstOk == 0) {
+                ++refused;
+                QCOMPARE(firstMessages, QStringList{saveMessage});
+                if (action == QLatin1String("company"))   // its dialog closes after the message
+                    d.run(action, valuesFor(k));
+            } else {
+                QCOMPARE(firstMessages, QStringList());
+            }
+            QCOMPARE(d.messages, QStringList());
+            const qint64 stored = number(*books.db, entity.arg(key));
+            count(stored);
+            QCOMPARE(stored, 1);
+            QCOMPARE(rowsOfSave(k), whole);
+        }
+        qInfo("%d requests, %d kills inside the save", requests, refused);
+        QVERIFY(refused > 0);   // some kills landed inside the transaction
+    }
+
+    // The server goes down and comes back while the program sits idle: the next refresh opens a
+    // new connection and shows what is there now, without a message.
+    void serverRestartedWhileIdle()
+    {
+        const QString base = QStringLiteral("/tmp/orvane-rel-%1").arg(QCoreApplication::applicationPid());
+        QCOMPARE(serverScript(QStringLiteral("mariadb_start"), base), 0);
+        const auto stop = qScopeGuard([&] {
+            serverScript(QStringLiteral("mariadb_stop"), base);
+            QDir(base).removeRecursively();
+        });
+        db::ServerSettings server = testsupport::serverSettings();
+        server.server = base + QStringLiteral("/mariadb.sock");
+        {
+            auto admin = testsupport::connect(server);
+            admin->executeDirect(QStringLiteral("CREATE DATABASE books"));
+            admin->executeDirect(QStringLiteral("USE books"));
+            testsupport::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/schema.sql"));
+            testsupport::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/objects.sql"));
+        }
+        server.database = QStringLiteral("books");
+        auto c = testsupport::connect(server);
+        const int annie = sample::addUser(*c, "annie", "annie@example.com", "Secret#1");
+        sample::grantAdmin(*c, sample::addCompany(*c, "Alpha Ltd"), annie);
+        c.reset();
+
+        QTemporaryDir folder;
+        TemporaryLayoutFolder layouts;
+        Settings settings(testsupport::writeSettingsFile(folder.path(), server));
+        TfrmMain w(settings);
+        w.show();
+        RegisterDriver d(w);
+        w.Login(annie);
+        QCOMPARE(entries(w.cbCompany), QStringList{"Alpha Ltd"});
+
+        QCOMPARE(serverScript(QStringLiteral("mariadb_stop"), base), 0);
+        QCOMPARE(serverScript(QStringLiteral("mariadb_start"), base), 0);
+        c = testsupport::connect(server);
+        sample::grantAdmin(*c, sample::addCompany(*c, "Beta Ltd"), annie);
+
+        w.RefreshFilters();
+        QCOMPARE(d.messages, QStringList());
+        QCOMPARE(entries(w.cbCompany), (QStringList{"All", "Alpha Ltd", "Beta Ltd"}));
+        checkInvariantsNow(*c);
+    }
+
+    // ---- hostile text ------------------------------------------------------------------------------
+
+    // Every text of the corpus typed into one box of a window that reaches the database: it is
+    // stored and read back byte for byte as the box holds it, or refused with one of the
+    // program's messages with nothing changed. Nothing else changes, and no database error shows.
+    // In the values, %1 is the hostile text, {n} a running number and {day} the next year's first day.
+    void hostileText_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("readBack");   // the stored text in hexadecimal, when stored
+        QTest::addColumn<int>("added");          // rows a stored value brings; 0: always refused
+        QTest::addColumn<QStringList>("more");   // texts for this box besides the corpus
+        QTest::newRow("company name") << "company" << QStringList{"%1"} << "edtCompanyName"
+                                      << "SELECT HEX(`company name`) FROM companies ORDER BY id DESC LIMIT 1" << 2 << QStringList{};
+        QTest::newRow("cost centre description") << "costcentre" << QStringList{"{n}", "%1"} << "edtCostCentreDescription"
+                                                 << "SELECT HEX(`cost centre description`) FROM `cost centres` ORDER BY id DESC LIMIT 1"
+                                                 << 1 << QStringList{};
+        QTest::newRow("year description") << "year" << QStringList{"%1", "{day}"} << "edtFinancialYearDescription"
+                                          << "SELECT HEX(`financial year description`) FROM `financial years` ORDER BY id DESC LIMIT 1"
+                                          << 13 << QStringList{};
+        QTest::newRow("period description") << "year" << QStringList{"Year {n}", "{day}", "%1"} << "sg"
+                                            << "SELECT HEX(`period description`) FROM `financial periods` "
+                                               "WHERE `period number` = 1 ORDER BY id DESC LIMIT 1"
+                                            << 13 << QStringList{};
+        QTest::newRow("registration user name") << "user" << QStringList{"%1", "u{n}@example.com", "Secret#1"} << "edtUsername"
+                                                << "SELECT HEX(user_login) FROM wp_users ORDER BY ID DESC LIMIT 1" << 3 << QStringList{};
+        QTest::newRow("registration e-mail") << "user" << QStringList{"mail{n}", "%1", "Secret#1"} << "edtEmail"
+                                             << "SELECT HEX(user_email) FROM wp_users ORDER BY ID DESC LIMIT 1" << 3
+                                             << QStringList{"100%_pure@example.com", "__%%@example.com", "x--comment@example.com",
+                                                            "o.brien+tag@example.com", QString(38, 'e') + "@example.com",
+                                                            QString(39, 'f') + "@example.com"};
+        QTest::newRow("registration password") << "user" << QStringList{"pass{n}", "pass{n}@example.com", "%1"} << "edtPassword"
+                                               << "SELECT user_pass FROM wp_users ORDER BY ID DESC LIMIT 1" << 3 << QStringList{};
+        QTest::newRow("login name") << "login" << QStringList{"%1", "Secret#1"} << "edtUsername" << "" << 0 << QStringList{};
+        QTest::newRow("login password") << "login" << QStringList{"annie", "%1"} << "edtPassword" << "" << 0 << QStringList{};
+        QTest::newRow("user added to a company") << "adduser" << QStringList{"%1"} << "edtUsername" << "" << 0 << QStringList{};
+    }
+
+    void hostileText()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, values);
+        QFETCH(QString, box);
+        QFETCH(QString, readBack);
+        QFETCH(int, added);
+        QFETCH(QStringList, more);
+        Books books;
+        watch(*books.db);
+        Settings settings(books.ini);
+        TemporaryLayoutFolder layouts;
+        TfrmMain w(settings);
+        w.show();
+        RegisterDriver d(w);
+        w.Login(books.annie);
+        QVERIFY(selectComboId(w.cbCompany, books.alpha));
+
+        QDate nextYear(2001, 1, 1);
+        int stored = 0;
+        const QStringList corpus = hostileCorpus() + more;
+        for (int i = 0; i < corpus.size(); ++i) {
+            const QString hostile = corpus[i];
+            QStringList filled;
+            for (const QString& v : values) {
+                QString value = v;
+                value.replace(QLatin1String("{n}"), QString::number(100 + i))
+                    .replace(QLatin1String("{day}"), nextYear.toString(Qt::ISODate));
+                filled << (v == QLatin1String("%1") ? hostile : value);
+            }
+            QString typed;
+            d.afterOk = [&](QDialog& dialog, QPushButton*) {
+                if (box == QLatin1String("sg"))
+                    typed = dialog.findChild<StringGrid*>(box)->cell(3, 1);
+                else
+                    typed = dialog.findChild<QLineEdit*>(box)->text();
+            };
+            if (action == QLatin1String("login"))
+                w.Logout();
+            const auto before = snapshot(*books.db);
+            d.messages.clear();
+            d.run(action, filled);
+            const auto after = snapshot(*books.db);
+            const Change change = compare(before, after);
+            const QString what = QStringLiteral("%1 typed into %2").arg(hostile, box);
+            QVERIFY2(d.messages.size() <= 1, qPrintable(what + ": " + d.messages.join(" / ")));
+            if (qEnvironmentVariableIsSet("REL_DEBUG"))
+                qInfo("%s -> %s", qPrintable(what), qPrintable(d.messages.join(" / ")));
+            if (!d.messages.isEmpty()) {
+                QVERIFY2(isProgramRefusal(d.messages[0]), qPrintable(what + ": " + d.messages[0]));
+                QVERIFY2(change.added == 0 && change.removed == 0, qPrintable(what + " was refused, yet rows changed"));
+                continue;
+            }
+            QVERIFY2(added > 0, qPrintable(what + " was let through"));
+            QVERIFY2(change.added == added && change.removed == 0,
+                     qPrintable(QStringLiteral("%1: %2 rows added, %3 changed").arg(what).arg(change.added).arg(change.removed)));
+            ++stored;
+            if (box == QLatin1String("edtPassword")) {
+                // Only the digest is stored, and the password as typed logs the new user in.
+                QCOMPARE(first(*books.db, readBack), wp_hash_password(typed, settings.pepperCores()));
+                w.Logout();
+                d.run(QStringLiteral("login"), {filled[0], typed});
+                QCOMPARE(d.messages, QStringList());
+                QCOMPARE(w.userId(), int(number(*books.db, QStringLiteral("SELECT MAX(ID) FROM wp_users"))));
+                w.Login(books.annie);
+                QVERIFY(selectComboId(w.cbCompany, books.alpha));
+            } else {
+                QCOMPARE(first(*books.db, readBack), hexOf(typed));
+                // An edit box takes 50 characters (a grid cell takes what its column holds), and the
+                // user name box turns capitals into small letters.
+                QString expected = box == QLatin1String("sg") ? hostile : hostile.left(50);
+                if (box == QLatin1String("edtUsername"))
+                    expected = LowerCaseLatinLetters(expected);
+                QVERIFY2(typed == expected, qPrintable(what + " was stored as " + typed));
+            }
+            if (action == QLatin1String("year"))
+                nextYear = nextYear.addYears(1);
+        }
+        d.afterOk = nullptr;
+        if (added > 0)
+            QVERIFY(stored > 0);
+    }
+
+    // ---- secrets ---------------------------------------------------------------------------------
+
+    // A database password and pepper cores nobody could guess, through a start, a login, a save
+    // and a connection the server refuses: none of them shows in any output, layout file or
+    // temporary file.
+    void secretsStayHidden()
+    {
+        Books books;
+        watch(*books.db);
+        const auto random = [] { return QString::number(QRandomGenerator::global()->generate64(), 36); };
+        const auto pick = [](const char* from, int length) {
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += QLatin1Char(from[QRandomGenerator::global()->bounded(int(qstrlen(from)))]);
+            return text;
+        };
+        const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        const QString password = QStringLiteral("DbPw") + random();
+        const QString wrongPassword = QStringLiteral("DbPwWrong") + random();
+        const PepperCores peppers{pick(letters, 4) + pick("0123456789", 4),
+                                  pick(letters, 4) + QLatin1Char(' ') + pick(letters, 6) + pick("0123456789", 3)};
+        const QStringList secrets = {password, wrongPassword, peppers.shortCore, peppers.longCore};
+        const QString account = QStringLiteral("rel_%1").arg(QCoreApplication::applicationPid());
+        books.db->executeDirect(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(account));
+        books.db->executeDirect(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY '%2'").arg(account, password));
+        const auto dropUser = qScopeGuard([&] {
+            books.db->executeDirect(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(account));
+        });
+        books.db->executeDirect(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'localhost'").arg(books.server.database, account));
+        books.db->executeDirect(QStringLiteral("UPDATE wp_users SET user_pass = '%1' WHERE ID = %2")
+                                    .arg(wp_hash_password(QStringLiteral("Secret#1"), peppers)).arg(books.annie));
+
+        const auto writeIni = [&](const QString& folder, const QString& pw) {
+            db::ServerSettings server = books.server;
+            server.userName = account;
+            server.password = pw;
+            QDir().mkpath(folder);
+            const QString path = testsupport::writeSettingsFile(folder, server);
+            QSettings ini(path, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Digest/ShortPepperCore"), peppers.shortCore);
+            ini.setValue(QStringLiteral("Digest/LongPepperCore"), peppers.longCore);
+            return path;
+        };
+        const QDateTime since = QDateTime::currentDateTime().addSecs(-2);
+        const QString good = writeIni(books.folder.path() + QStringLiteral("/good"), password);
+        const QString wrong = writeIni(books.folder.path() + QStringLiteral("/wrong"), wrongPassword);
+
+        QProcessEnvironment env = books.environment();
+        env.insert(QStringLiteral("REL_LOGIN"), QStringLiteral("annie"));
+        env.insert(QStringLiteral("REL_PASSWORD"), QStringLiteral("Secret#1"));
+        Saver saver, refused;
+        saver.process->setProcessChannelMode(QProcess::MergedChannels);
+        refused.process->setProcessChannelMode(QProcess::MergedChannels);
+        saver.start({good, "0", "0", books.barrier, "0", "0", "company", "Secret Save Ltd"}, env);
+        refused.start({wrong, "0", "0", books.barrier, "0", "0", "none"}, env);
+        QVERIFY(saver.finish());
+        QVERIFY(refused.finish());
+
+        // The runs did what they should: the save is stored, the refused connection said so.
+        QCOMPARE(saver.process->exitCode(), 0);
+        QCOMPARE(saver.messages(), QStringList());
+        QCOMPARE(number(*books.db, "SELECT COUNT(*) FROM companies WHERE `company name` = 'Secret Save Ltd'"), 1);
+        QCOMPARE(refused.process->exitCode(), 2);
+        QCOMPARE(refused.messages().size(), 1);
+        QVERIFY2(refused.messages()[0].contains(QLatin1String("Access denied")), qPrintable(refused.messages()[0]));
+        // The layout folder that is searched below is the one the runs wrote their layouts to.
+        QVERIFY(QDirIterator(books.dataHome, QDir::Files, QDirIterator::Subdirectories).hasNext());
+
+        // The search finds a secret where one is: in the settings file.
+        QCOMPARE(filesHolding(books.folder.path() + QStringLiteral("/good"), {password}).size(), 1);
+
+        QStringList hits;
+        for (const Saver* run : {&saver, &refused})
+            for (const QString& secret : secrets)
+                if (run->lines.join(QLatin1Char('\n')).contains(secret))
+                    hits << QStringLiteral("output of a run");
+        hits << filesHolding(books.dataHome, secrets) << filesHolding(books.temp, secrets)
+             << filesHolding(QDir::tempPath(), secrets, since).filter(QRegularExpression(QStringLiteral("^(?!")
+                                                                                        + QRegularExpression::escape(books.folder.path())
+                                                                                        + QStringLiteral(")")));
+        tally.secrets += int(hits.size());
+        QCOMPARE(hits, QStringList());
+    }
+
+    // ---- several users at the same moment ---------------------------------------------------------
+
+    // Two desktops save the same thing; both have passed the program's read-before-write checks
+    // when they write (they wait for each other at the first request that writes or begins the
+    // save). One save is stored, the other user is told so in the program's words.
+    void sameThingSavedByTwoUsers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("stored");   // how many of the contested thing exist
+        QTest::addColumn<QStringList>("refusals");
+        QTest::newRow("company") << "company" << QStringList{"Racing Ltd"} << QStringList{"Racing Ltd"} << 2
+                                 << "SELECT COUNT(*) FROM companies c JOIN access a ON a.`company id` = c.id "
+                                    "WHERE c.`company name` = 'Racing Ltd'"
+                                 << QStringList{CompanyNotSaved, "Company name already in use."};
+        QTest::newRow("cost centre") << "costcentre" << QStringList{"300", "Stores"} << QStringList{"300", "Stores"} << 3
+                                     << "SELECT COUNT(*) FROM `cost centres` WHERE `cost centre number` = '300'"
+                                     << QStringList{"Cost Centre Number already in use."};
+        QTest::newRow("cost centre description") << "costcentre" << QStringList{"300", "Stores"} << QStringList{"301", "Stores"} << 3
+                                                 << "SELECT COUNT(*) FROM `cost centres` WHERE `cost centre description` = 'Stores'"
+                                                 << QStringList{"Cost Centre Description already in use."};
+        QTest::newRow("year") << "year" << QStringList{"FY Race", "2020-03-01"} << QStringList{"FY Race", "2020-03-01"} << 3
+                              << "SELECT COUNT(*) FROM `financial years` y JOIN `financial periods` p "
+                                 "ON p.`financial year id` = y.id AND p.`period number` = 12 "
+                                 "WHERE y.`financial year description` = 'FY Race'"
+                              << QStringList{YearNotSaved, "Financial year description already exist."};
+        QTest::newRow("user name") << "user" << QStringList{"racer", "one@example.com", "Secret#1"}
+                                   << QStringList{"racer", "two@example.com", "Secret#1"} << 3
+                                   << "SELECT COUNT(*) FROM wp_users u JOIN wp_usermeta m ON m.user_id = u.ID "
+                                      "AND m.meta_key = 'wp_user_level' WHERE u.user_login = 'racer'"
+                                   << QStringList{UserNotCreated, "Username already in use."};
+        QTest::newRow("user added to the company") << "adduser" << QStringList{"carol"} << QStringList{"carol@example.com"} << 3
+                                                   << "SELECT COUNT(*) FROM access a JOIN wp_users u ON u.ID = a.`wp_user id` "
+                                                      "WHERE u.user_login = 'carol'"
+                                                   << QStringList{"The user was already added to the company."};
+    }
+
+    void sameThingSavedByTwoUsers()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(int, at);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, refusals);
+        Books books;
+        watch(*books.db);
+        Saver a, b;
+        a.start(books.saver(books.annie, 2, at, action, first), books.environment());
+        b.start(books.saver(books.bert, 2, at, action, second), books.environment());
+        QVERIFY(a.finish());
+        QVERIFY(b.finish());
+        QCOMPARE(a.process->exitCode(), 0);
+        QCOMPARE(b.process->exitCode(), 0);
+        QVERIFY2(a.lines.contains("barrier") && b.lines.contains("barrier"), "both savers reached the write");
+
+        const qint64 count = number(*books.db, stored);
+        TestReliability::count(count);
+        QCOMPARE(count, 1);
+        // The winner hears nothing; the loser hears one of the program's own messages.
+        QStringList heard = a.messages() + b.messages();
+        QCOMPARE(heard.size(), 1);
+        QVERIFY2(refusals.contains(heard[0]), qPrintable(heard[0]));
+    }
+
+    // A desktop that dies in the middle of its save (its process killed, its connection gone with
+    // it) holds nobody up: the server rolls its half back and the next saver stores the same
+    // company in full.
+    void saverKilledMidSave()
+    {
+        Books books;
+        watch(*books.db);
+        Saver held, next;
+        // The fifth request of the company save comes after the company row is written, inside
+        // the save's transaction; the saver waits there for a party that never comes.
+        held.start(books.saver(books.annie, 99, 5, "company", {"Held Ltd"}), books.environment());
+        QVERIFY(held.waitForLine("barrier"));
+        QCOMPARE(number(*books.db, "SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p "
+                                    "ON p.ID = t.trx_mysql_thread_id WHERE p.DB = DATABASE()"), 1);
+        next.start(books.saver(books.bert, 0, 0, "company", {"Held Ltd"}), books.environment());
+        QVERIFY(next.waitForLine("started"));
+        held.process->kill();   // SIGKILL
+        QVERIFY(held.process->waitForFinished(10000));
+        QVERIFY(next.finish());
+        QCOMPARE(next.process->exitCode(), 0);
+        QCOMPARE(next.messages(), QStringList());
+        const qint64 count = number(*books.db, "SELECT COUNT(*) FROM companies WHERE `company name` = 'Held Ltd'");
+        TestReliability::count(count);
+        QCOMPARE(count, 1);
+        QCOMPARE(rowsOf(*books.db, "SELECT a.`wp_user id`, a.administrator FROM access a JOIN companies c "
+                                   "ON c.id = a.`company id` WHERE c.`company name` = 'Held Ltd'"),
+                 (QList<QStringList>{{QString::number(books.bert), "Yes"}}));
+    }
+};
+
+QTEST_MAIN(TestReliability)
+#include "tst_reliability.moc"
