@@ -237,6 +237,11 @@ bool TfrmJournalEntry::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Tab leaves the grid, from a cell editor too, instead of moving to the next cell.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && watched != sg) {
+        focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     if (key->modifiers() & ~Qt::KeypadModifier)
         return false;
     if (watched == sg)

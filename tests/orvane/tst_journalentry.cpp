@@ -394,6 +394,17 @@ private slots:
         }
         QCOMPARE(sg->cell(JE.LineNr, 4), QStringLiteral("4"));
 
+        // Tab leaves the grid, from a cell editor too, and keeps what was typed.
+        sg->moveToCell(JE.LineDescription, 2);
+        QVERIFY(editingCell(*editor));
+        QTest::keyClicks(editor->focusWidget(), "Note");
+        press(*editor, Qt::Key_Tab);
+        QVERIFY(!sg->isAncestorOf(editor->focusWidget()) && editor->focusWidget() != sg);
+        QCOMPARE(sg->cell(JE.LineDescription, 2), QStringLiteral("Note"));
+        QCOMPARE(sg->currentCellCol(), JE.LineDescription);
+        sg->setFocus();
+        QVERIFY(editingCell(*editor));
+
         // The last line: Down and Enter go no further.
         sg->moveToCell(JE.Amount, 100);
         press(*editor, Qt::Key_Down);
