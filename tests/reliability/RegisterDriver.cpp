@@ -3,6 +3,7 @@
 #include "orvane/access/Access.h"
 #include "orvane/access/AccessAddUser.h"
 #include "orvane/access/CreateUser.h"
+#include "orvane/journal/JournalEntry.h"
 #include "orvane/main/Login.h"
 #include "orvane/main/Main.h"
 #include "orvane/registers/Companies.h"
@@ -86,6 +87,8 @@ bool RegisterDriver::run(const QString& action, const QStringList& values)
             m_window.acCreateUserExecute();
         else if (action == QLatin1String("adduser"))
             m_window.acAccessExecute();
+        else if (action == QLatin1String("journal"))
+            m_window.btnNewJournalEntryClick();
         else
             known = false;
     });
@@ -147,6 +150,17 @@ int RegisterDriver::handle(QDialog& dialog)
     if (auto* editor = qobject_cast<TfrmAccessAddUser*>(&dialog)) {
         editor->edtUsername->setText(m_values.value(0));
         return finish(editor->btnOk);
+    }
+    if (auto* editor = qobject_cast<TfrmJournalEntry*>(&dialog)) {
+        editor->dtpJournalEntryDate->setDate(QDate::currentDate());
+        editor->edtJournalEntryDescription->setText(m_values.value(0));
+        for (int row = 1; row < m_values.size(); ++row) {
+            const QStringList cells = m_values[row].split(QLatin1Char('|'));
+            editor->sg->setCell(JE.AccountNumber, row, cells.value(0));
+            editor->sg->setCell(JE.LineDescription, row, cells.value(1));
+            editor->sg->setCell(JE.Amount, row, cells.value(2));
+        }
+        return finish(editor->btnOK);
     }
     messages << QStringLiteral("unexpected dialog ") + dialog.objectName();
     return QDialog::Rejected;

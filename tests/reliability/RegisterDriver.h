@@ -20,6 +20,8 @@ class TfrmMain;
 //   year DESCRIPTION FIRSTDAY(yyyy-MM-dd) [DESCRIPTION-OF-PERIOD-1]
 //   user LOGIN EMAIL PASSWORD
 //   adduser NAME-OR-EMAIL
+//   journal DESCRIPTION LINE... (a line is "account number|line description|amount"; the entry
+//           is dated today, in the period the filter bar chose)
 class RegisterDriver {
 public:
     explicit RegisterDriver(TfrmMain& window);

@@ -106,8 +106,14 @@ int main(int argc, char* argv[])
         }
         if (companyId > 0)
             selectComboId(window->cbCompany, companyId);
-        if (action != QLatin1String("none") && !driver.run(action, values))
-            return 3;
+        // REL_REPEAT saves the same input that many times, as a user entering one entry after
+        // another; the filter bar is refreshed in between, as after every dialog.
+        const int repeat = qMax(1, qEnvironmentVariableIntValue("REL_REPEAT"));
+        if (companyId > 0)
+            window->RefreshFilters();
+        for (int i = 0; i < repeat; ++i)
+            if (action != QLatin1String("none") && !driver.run(action, values))
+                return 3;
         window->close();
         window.reset();
     } catch (const std::exception& e) {

@@ -6,7 +6,9 @@
 #include "RegisterDriver.h"
 
 #include "orvane/access/CreateUser.h"
+#include "orvane/journal/JournalEntry.h"
 #include "orvane/main/Main.h"
+#include "base/Money.h"
 #include "platform/data/DbError.h"
 #include "platform/ui/ComboId.h"
 #include "shared/Digest.h"
@@ -215,7 +217,8 @@ bool isProgramRefusal(const QString& text)
         QStringLiteral("The user was already added to the company."),
     };
     return fixed.contains(text) || text.startsWith(QLatin1String("The value you supplied for "))
-           || (text.startsWith(QLatin1String("Period ")) && !text.contains(QLatin1String("could not")));
+           || (text.startsWith(QLatin1String("Period ")) && !text.contains(QLatin1String("could not")))
+           || text.startsWith(QLatin1String("Line description not specified on line nr "));
 }
 
 // Typed text that would do harm if it ever became part of a statement, and texts at the length
@@ -272,6 +275,23 @@ struct Books {
         QDir().mkpath(barrier);
         QDir().mkpath(dataHome);
         QDir().mkpath(temp);
+    }
+
+    // What journal entries need: a second company with both administrators, two cost centres
+    // with an account each in Alpha (100.11111, 200.11111) and one in Beta (100.11111), and in
+    // both a year whose first period holds today.
+    int beta = 0;
+    void journalReady()
+    {
+        beta = sample::addCompany(*db, "Beta Ltd");
+        sample::grantAdmin(*db, beta, annie);
+        sample::grantAdmin(*db, beta, bert);
+        const QDate today = QDate::currentDate();
+        for (int company : {alpha, beta}) {
+            sample::addAccount(*db, sample::addCostCentre(*db, company, 100, "Head Office"), 11111, "Land");
+            sample::addYear(*db, company, "FY Now", QDate(today.year(), today.month(), 1));
+        }
+        sample::addAccount(*db, sample::addCostCentre(*db, alpha, 200, "Branch"), 11111, "Branch land");
     }
 
     // rel_saver's arguments for `user` saving through `action`, held at request `at` of OK
@@ -530,6 +550,13 @@ private slots:
                "SELECT COUNT(*) FROM `financial periods` p JOIN `financial years` y ON y.id = p.`financial year id` "
                "WHERE y.`financial year description` = '%1'"
             << 13;
+        QTest::newRow("journal entry with its lines")
+            << "journal" << QStringLiteral("Journal entry could not be saved.  Please try again.")
+            << "SELECT COUNT(*) FROM transactions WHERE `transaction description` = '%1'"
+            << "SELECT COUNT(*) FROM transactions WHERE `transaction description` = '%1' UNION ALL "
+               "SELECT COUNT(*) FROM `transaction details` d JOIN transactions t ON t.id = d.`transaction id` "
+               "WHERE t.`transaction description` = '%1'"
+            << 4;
         QTest::newRow("user with its meta rows")
             << "user" << UserNotCreated << "SELECT COUNT(*) FROM wp_users WHERE user_login = '%1'"
             << "SELECT COUNT(*) FROM wp_users WHERE user_login = '%1' UNION ALL SELECT COUNT(*) FROM wp_usermeta m "
@@ -546,6 +573,8 @@ private slots:
         QFETCH(int, whole);
         Books books;
         watch(*books.db);
+        if (action == QLatin1String("journal"))
+            books.journalReady();
         Settings settings(books.ini);
         TemporaryLayoutFolder layouts;
         TfrmMain w(settings);
@@ -553,8 +582,12 @@ private slots:
         RegisterDriver d(w);
         w.Login(books.annie);
         QVERIFY(selectComboId(w.cbCompany, books.alpha));
+        w.RefreshFilters();
 
         const auto valuesFor = [&](int i) {
+            if (action == QLatin1String("journal"))
+                return QStringList{QStringLiteral("Killed entry %1").arg(i), QStringLiteral("100.11111|Debit|10.01"),
+                                   QStringLiteral("200.11111|Credit|-4"), QStringLiteral("200.11111|Credit|-6.01")};
             if (action == QLatin1String("company"))
                 return QStringList{QStringLiteral("Killed %1 Ltd").arg(i)};
             if (action == QLatin1String("year"))
@@ -699,6 +732,15 @@ private slots:
                                                             QString(39, 'f') + "@example.com"};
         QTest::newRow("registration password") << "user" << QStringList{"pass{n}", "pass{n}@example.com", "%1"} << "edtPassword"
                                                << "SELECT user_pass FROM wp_users ORDER BY ID DESC LIMIT 1" << 3 << QStringList{};
+        QTest::newRow("journal entry description") << "journal" << QStringList{"%1", "100.11111|Debit|5", "200.11111|Credit|-5"}
+                                                   << "edtJournalEntryDescription"
+                                                   << "SELECT HEX(`transaction description`) FROM transactions ORDER BY id DESC LIMIT 1"
+                                                   << 3 << QStringList{};
+        QTest::newRow("journal line description") << "journal" << QStringList{"Entry {n}", "100.11111|%1|5", "200.11111|Credit|-5"}
+                                                  << "sgLine"
+                                                  << "SELECT HEX(`line description`) FROM `transaction details` "
+                                                     "WHERE `line nr` = 1 ORDER BY `transaction id` DESC LIMIT 1"
+                                                  << 3 << QStringList{};
         QTest::newRow("login name") << "login" << QStringList{"%1", "Secret#1"} << "edtUsername" << "" << 0 << QStringList{};
         QTest::newRow("login password") << "login" << QStringList{"annie", "%1"} << "edtPassword" << "" << 0 << QStringList{};
         QTest::newRow("user added to a company") << "adduser" << QStringList{"%1"} << "edtUsername" << "" << 0 << QStringList{};
@@ -714,6 +756,8 @@ private slots:
         QFETCH(QStringList, more);
         Books books;
         watch(*books.db);
+        if (action == QLatin1String("journal"))
+            books.journalReady();
         Settings settings(books.ini);
         TemporaryLayoutFolder layouts;
         TfrmMain w(settings);
@@ -721,6 +765,7 @@ private slots:
         RegisterDriver d(w);
         w.Login(books.annie);
         QVERIFY(selectComboId(w.cbCompany, books.alpha));
+        w.RefreshFilters();
 
         QDate nextYear(2001, 1, 1);
         int stored = 0;
@@ -731,13 +776,16 @@ private slots:
             for (const QString& v : values) {
                 QString value = v;
                 value.replace(QLatin1String("{n}"), QString::number(100 + i))
-                    .replace(QLatin1String("{day}"), nextYear.toString(Qt::ISODate));
-                filled << (v == QLatin1String("%1") ? hostile : value);
+                    .replace(QLatin1String("{day}"), nextYear.toString(Qt::ISODate))
+                    .replace(QLatin1String("%1"), hostile);
+                filled << value;
             }
             QString typed;
             d.afterOk = [&](QDialog& dialog, QPushButton*) {
                 if (box == QLatin1String("sg"))
                     typed = dialog.findChild<StringGrid*>(box)->cell(3, 1);
+                else if (box == QLatin1String("sgLine"))
+                    typed = dialog.findChild<StringGrid*>(QStringLiteral("sg"))->cell(JE.LineDescription, 1);
                 else
                     typed = dialog.findChild<QLineEdit*>(box)->text();
             };
@@ -774,7 +822,7 @@ private slots:
                 QCOMPARE(first(*books.db, readBack), hexOf(typed));
                 // An edit box takes 50 characters (a grid cell takes what its column holds), and the
                 // user name box turns capitals into small letters.
-                QString expected = box == QLatin1String("sg") ? hostile : hostile.left(50);
+                QString expected = box.startsWith(QLatin1String("sg")) ? hostile : hostile.left(50);
                 if (box == QLatin1String("edtUsername"))
                     expected = LowerCaseLatinLetters(expected);
                 QVERIFY2(typed == expected, qPrintable(what + " was stored as " + typed));
@@ -936,6 +984,63 @@ private slots:
         QStringList heard = a.messages() + b.messages();
         QCOMPARE(heard.size(), 1);
         QVERIFY2(refusals.contains(heard[0]), qPrintable(heard[0]));
+    }
+
+    // Four desktops enter journal entries into two companies at once, two per company, each
+    // several entries of its own length. Every entry is stored whole under a number of its own
+    // (the invariants), and the lines stored are exactly those of the entries whose users were
+    // not told the save failed.
+    void journalSaversAtOnce()
+    {
+        Books books;
+        watch(*books.db);
+        books.journalReady();
+        const int repeat = 4;
+        struct Plan {
+            int user;
+            int company;
+            int lines;
+        };
+        const QList<Plan> plans = {{books.annie, books.alpha, 2}, {books.bert, books.alpha, 37},
+                                   {books.annie, books.beta, 100}, {books.bert, books.beta, 9}};
+        QList<std::shared_ptr<Saver>> savers;
+        QProcessEnvironment env = books.environment();
+        env.insert(QStringLiteral("REL_REPEAT"), QString::number(repeat));
+        for (const Plan& plan : plans) {
+            // Lines of one cent each way on alternating lines, the last one balancing.
+            QStringList values{QStringLiteral("Saver of %1 lines").arg(plan.lines)};
+            qint64 cents = 0;
+            for (int line = 1; line < plan.lines; ++line) {
+                const qint64 amount = (line % 2 ? 1 : -1) * (100 + line);
+                cents += amount;
+                values << QStringLiteral("100.11111|Line %1|%2").arg(line).arg(Money::fromUnits(amount * 100).toNormalForm(QLocale::c()));
+            }
+            values << QStringLiteral("100.11111|Balance|%1").arg(Money::fromUnits(-cents * 100).toNormalForm(QLocale::c()));
+            auto saver = std::make_shared<Saver>();
+            QStringList args = books.saver(plan.user, int(plans.size()), 1, "journal", values);
+            args[2] = QString::number(plan.company);
+            saver->start(args, env);
+            savers << saver;
+        }
+        qint64 expectedEntries = 0, expectedLines = 0;
+        for (int i = 0; i < savers.size(); ++i) {
+            QVERIFY(savers[i]->finish(150000));
+            QCOMPARE(savers[i]->process->exitCode(), 0);
+            const QStringList heard = savers[i]->messages();
+            for (const QString& text : heard)
+                QCOMPARE(text, QStringLiteral("Journal entry could not be saved.  Please try again."));
+            const int stored = repeat - int(heard.size());
+            expectedEntries += stored;
+            expectedLines += qint64(stored) * plans[i].lines;
+        }
+        const qint64 entries = number(*books.db, "SELECT COUNT(*) FROM transactions");
+        const qint64 lines = number(*books.db, "SELECT COUNT(*) FROM `transaction details` WHERE deleted = 'No'");
+        qInfo("%lld entries of %lld lines stored", entries, lines);
+        tally.lost += int(qMax<qint64>(0, expectedEntries - entries));
+        tally.duplicated += int(qMax<qint64>(0, entries - expectedEntries));
+        QCOMPARE(entries, expectedEntries);
+        QCOMPARE(lines, expectedLines);
+        QVERIFY(expectedEntries > 0);
     }
 
     // A desktop that dies in the middle of its save (its process killed, its connection gone with
