@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/data/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// A large ledger for the benchmarks, the same every time for the same sizes: companies with
+// cost centres, accounts on the shipped chart, financial years of monthly periods, and balanced
+// journal entries, loaded in bulk into a database made from schema.sql and objects.sql.
+namespace bench {
+
+struct LedgerSize {
+    int companies = 3;
+    int costCentres = 20;            // per company
+    int accountsPerCostCentre = 50;  // distinct posting objects of the chart per cost centre
+    int years = 3;                   // of twelve monthly periods each, the first beginning firstDay
+    int entries = 200000;            // in all companies together
+    int linesPerEntry = 5;
+    // Entries of the first company in the last period of its last year; the rest are spread
+    // evenly over every other company and period.
+    int busyPeriodEntries = 10000;
+    QDate firstDay = QDate(2023, 1, 1);
+};
+
+// What the benchmarks need to find in the ledger.
+struct Ledger {
+    LedgerSize size;
+    QString database;
+    int userId = 0;                 // administrator of every company
+    QList<int> companyIds;
+    QList<int> lastYearIds;         // the last year of each company
+    int busyPeriodId = 0;           // the first company's busiest period
+    int busyYearId = 0;             // and its year
+    QDate busyPeriodStart;
+    qint64 accounts = 0;
+    qint64 headers = 0;
+    qint64 lines = 0;
+};
+
+// Parses "--companies 3 --entries 1000 ..." (names as in LedgerSize, with hyphens:
+// --cost-centres, --accounts-per-centre, --years, --entries, --lines, --busy-entries).
+// Throws std::invalid_argument on an unknown flag or a value that is not a positive number.
+LedgerSize parseSize(const QStringList& args);
+
+// Drops and makes `database` on the server `admin` is connected to (as root), loads the
+// schema and the chart and generates the ledger. Prints progress to stderr.
+Ledger generateLedger(db::Connection& admin, const QString& sourceDir, const QString& database,
+                      const LedgerSize& size);
+
+// Reads back what generateLedger() reports from an existing ledger database.
+Ledger describeLedger(db::Connection& connection, const QString& database);
+
+// Runs every statement of a .sql file.
+void runScript(db::Connection& connection, const QString& path);
+
+} // namespace bench

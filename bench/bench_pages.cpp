@@ -1,0 +1,201 @@
+// The main window's pages on a large ledger (made by bench_ledger), through the real routines
+// of a real main window drawn offscreen:
+//   - the journal entry list of the busiest period, for its company and for "All";
+//   - the trial balance of the busiest period's year, for its company and for "All".
+// Each measure runs once to warm the server's caches and then RUNS times; it prints the least,
+// the median and the greatest time, and the parts of the list refresh on their own.
+//
+//   bench_pages SOCKET DATABASE [RUNS]
+
+#include "LedgerGenerator.h"
+
+#include "orvane/journal/JournalEntriesPage.h"
+#include "orvane/main/Main.h"
+#include "orvane/trialbalance/RollUp.h"
+#include "platform/data/Query.h"
+#include "platform/ui/ComboId.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/StringGrid.h"
+#include "shared/gui/Boodskap.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+int runs = 10;
+
+struct Timing {
+    double least = 0, median = 0, greatest = 0;
+};
+
+Timing measure(const std::function<void()>& work)
+{
+    work();   // warms the server's buffer pool and the statement caches
+    QVector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms << double(t.nsecsElapsed()) / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms.first(), ms[ms.size() / 2], ms.last()};
+}
+
+void report(const char* what, const Timing& t, const QString& note = {})
+{
+    std::printf("%-44s %9.1f %9.1f %9.1f ms  %s\n", what, t.least, t.median, t.greatest, qPrintable(note));
+    std::fflush(stdout);
+}
+
+QString writeSettings(const QString& folder, const QString& socket, const QString& database)
+{
+    const QString path = folder + QStringLiteral("/Orvane Accounting.ini");
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Database/Server"), socket);
+    ini.setValue(QStringLiteral("Database/Database"), database);
+    ini.setValue(QStringLiteral("Database/User_Name"), QStringLiteral("root"));
+    ini.setValue(QStringLiteral("Database/Password"), QString());
+    ini.setValue(QStringLiteral("Database/TlsMode"), QStringLiteral("off"));
+    ini.setValue(QStringLiteral("Digest/ShortPepperCore"), QStringLiteral("abcd1234"));
+    ini.setValue(QStringLiteral("Digest/LongPepperCore"), QStringLiteral("abcd efghij123"));
+    ini.setValue(QStringLiteral("Web/HelpSiteBaseAddress"), QStringLiteral("https://help.example.test"));
+    ini.setValue(QStringLiteral("Web/BibleSiteBaseAddress"), QStringLiteral("https://bible.example.test"));
+    ini.sync();
+    return path;
+}
+
+// What the server does with a statement, one line per table.
+void explain(db::Connection& c, const QStringList& lines)
+{
+    const db::ResultSet plan = c.execute(QStringLiteral("EXPLAIN ") + lines.join(QLatin1Char('\n')), {});
+    auto col = [&plan](const char* name) {
+        for (int i = 0; i < plan.fields.size(); ++i)
+            if (plan.fields[i].name == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    for (const auto& row : plan.rows)
+        std::printf("    plan: %-22s type %-7s key %-30s rows %-8s %s\n",
+                    qPrintable(row.value(col("table")).toString()), qPrintable(row.value(col("type")).toString()),
+                    qPrintable(row.value(col("key")).toString()), qPrintable(row.value(col("rows")).toString()),
+                    qPrintable(row.value(col("Extra")).toString()));
+}
+
+// The filter bar as a user leaves it after choosing a company, a year and a period.
+void choose(TfrmMain& w, int company, int year, int period)
+{
+    selectComboId(w.cbCompany, company);
+    w.RefreshFilters();
+    selectComboId(w.cbFinancialYear, year);
+    w.RefreshFilters();
+    selectComboId(w.cbFinancialPeriod, period);
+    w.RefreshFilters();
+    if (comboId(w.cbCompany) != company || comboId(w.cbFinancialYear) != year || comboId(w.cbFinancialPeriod) != period)
+        throw db::DbError(QStringLiteral("the filter bar did not take the benchmark's choice"));
+}
+
+void journalList(TfrmMain& w, const bench::Ledger& l, int company, const char* label)
+{
+    choose(w, company, l.busyYearId, l.busyPeriodId);
+    w.pcMain->setCurrentWidget(w.tsJournalEntries);
+    const Timing whole = measure([&] { w.RefreshFilterstsJournalEntries(); });
+    const int rows = w.dsTransactions->rowCount();
+    report(label, whole, QStringLiteral("%1 rows listed").arg(rows));
+
+    // The parts: the statement alone on a query of its own, then the grid filled from a result.
+    const QDate start = l.busyPeriodStart;
+    const QDate end = start.addMonths(1).addDays(-1);
+    const QStringList lines = JournalEntryListLines(start, end, company, w.ListedCompanyIds());
+    db::Query q(*w.fdcMain);
+    q.sql() << lines;
+    report("  statement (open, all rows buffered)", measure([&] { q.open(); }));
+    report("  grid fill (DataSource refresh)", measure([&] { w.dsTransactions->refresh(); }));
+    report("  whole filter refresh (as a list choice)", measure([&] { w.RefreshFilters(); }));
+    explain(*w.fdcMain, lines);
+}
+
+void trialBalance(TfrmMain& w, const bench::Ledger& l, int company, const char* label)
+{
+    choose(w, company, l.busyYearId, l.busyPeriodId);
+    {
+        // The page change itself refreshes; the warm-up of measure() does that job here.
+        const QSignalBlocker quiet(w.pcMain);
+        w.pcMain->setCurrentWidget(w.tsTrialBalance);
+    }
+    const Timing whole = measure([&] { w.RefreshFilterstsTrialBalance(); });
+    report(label, whole, QStringLiteral("%1 grid rows, %2 columns").arg(w.sgTB->rowCount()).arg(w.sgTB->colCount()));
+
+    // The roll-up alone, on the grid's own shape: its rows' levels (0 for an account row) and
+    // as many amount columns, each row holding an amount of its own.
+    QVector<int> levels;
+    for (int r = 1; r < w.sgTB->rowCount(); ++r)
+        levels << w.sgTB->cell(TB.Level, r).trimmed().toInt();
+    const int columns = qMax(1, w.sgTB->colCount() - TB.OpeningBalance);
+    QVector<QVector<Money>> own(levels.size(), QVector<Money>(columns));
+    for (int r = 0; r < own.size(); ++r)
+        for (int c = 0; c < columns; ++c)
+            own[r][c] = Money::fromUnits(qint64(r + 1) * 100 + c);
+    report("  roll-up alone (RollUp on the grid's shape)", measure([&] { RollUp(levels, own); }),
+           QStringLiteral("%1 rows, %2 amount columns").arg(levels.size()).arg(columns));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's layout files go to a folder of the run's own.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS]\n");
+        return 2;
+    }
+    if (args.size() > 3)
+        runs = qMax(1, args[3].toInt());
+    setMessageResponder([](const QString&, const QString& text, bool) {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        return true;
+    });
+    try {
+        db::ServerSettings server;
+        server.server = args[1];
+        server.userName = QStringLiteral("root");
+        const bench::Ledger l = bench::describeLedger(*db::Connection::openMariaDb(server), args[2]);
+        std::printf("ledger %s: %d companies, %lld accounts, %lld entries, %lld lines; busiest period %s "
+                    "with %d entries of the first company; %d runs each\n",
+                    qPrintable(l.database), int(l.companyIds.size()), l.accounts, l.headers, l.lines,
+                    qPrintable(l.busyPeriodStart.toString(Qt::ISODate)), l.size.busyPeriodEntries, runs);
+        std::printf("%-44s %9s %9s %9s\n", "", "least", "median", "greatest");
+
+        QTemporaryDir folder;
+        TfrmMain w(Settings(writeSettings(folder.path(), args[1], args[2])));
+        w.show();
+        w.Login(l.userId);
+        const int first = l.companyIds[0];
+        const int all = l.companyIds.size() > 1 ? 0 : first;
+
+        journalList(w, l, first, "journal list, one company, busiest period");
+        journalList(w, l, all, "journal list, All, same days");
+        trialBalance(w, l, first, "trial balance, one company, its year");
+        trialBalance(w, l, all, "trial balance, All, same year chosen");
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
