@@ -8,8 +8,11 @@
 #include "platform/data/Query.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/LabeledEdit.h"
+#include "platform/ui/StringGrid.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -416,6 +419,49 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(f.numbersAndSums(),
                  (QStringList{"Alpha Ltd | JE 1 | 100 | -100", "Alpha Ltd | JE 2 | 7.25 | -7.25"}));
+    }
+
+    // The road a bookkeeper takes: an entry typed into the editor and saved shows in the list
+    // and in the trial balance's column of its period.
+    void anEntrySavedThroughTheEditorShowsInTheListAndTheTrialBalance()
+    {
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd");
+        sample::setValue(*f.db, "access", alpha.access, "trial balance", "View");
+        const int centre = int(f.db->execute("SELECT id FROM `cost centres` WHERE `cost centre number` = 100", {})
+                                   .rows.value(0).value(0).toLongLong());
+        sample::addAccount(*f.db, centre, 64900, "Bank charges");
+        TfrmMain& w = f.start();
+        QVERIFY(w.dbgJournalEntries->isHidden());
+
+        f.dialogs.expect([&](QDialog& dialog) {
+            auto& editor = dynamic_cast<TfrmJournalEntry&>(dialog);
+            editor.dtpJournalEntryDate->setDate(PeriodStart.addDays(2));
+            editor.edtJournalEntryDescription->setText("Bank fees");
+            editor.sg->setCell(JE.AccountNumber, 1, "100.64900");
+            editor.sg->setCell(JE.LineDescription, 1, "Monthly fee");
+            editor.sg->setCell(JE.Amount, 1, "250.75");
+            editor.sg->setCell(JE.AccountNumber, 2, "100.12510");
+            editor.sg->setCell(JE.LineDescription, 2, "Monthly fee");
+            editor.sg->setCell(JE.Amount, 2, "-250.75");
+            editor.btnOK->click();
+            return editor.result();
+        });
+        w.btnNewJournalEntry->click();
+        QVERIFY(f.dialogs.allConsumed());
+        // A company's first entry counts on from its last cost centre's number (100).
+        QCOMPARE(f.numbersAndSums(), QStringList{"Alpha Ltd | JE 101 | 250.75 | -250.75"});
+
+        w.pcMain->setCurrentWidget(w.tsTrialBalance);
+        const StringGrid* sg = w.sgTB;
+        // Columns: the opening balance, then one per period; today's month is the second.
+        const int column = TB.OpeningBalance + 2;
+        QMap<int, QString> amounts;
+        for (int r = 1; r < sg->rowCount(); ++r)
+            if (sg->cell(TB.Level, r).isEmpty() && sg->cell(TB.CostCentreNumber, r).toInt() == 100)
+                amounts[sg->cell(TB.ObjectNumber, r).toInt()] = sg->cell(column, r);
+        QCOMPARE(amounts.value(64900), QStringLiteral("250.75"));
+        QCOMPARE(amounts.value(12510), QStringLiteral("-250.75"));
     }
 };
 
