@@ -52,21 +52,27 @@ QStringList AccountsStatement(const QStringList& companyCondition)
 
 QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& companyCondition)
 {
-    const QString date = QStringLiteral("transactions.`transaction date`");
-    QStringList lines{QStringLiteral("SELECT `transaction details`.`account id`,"), QStringLiteral("CASE")};
+    const QString yearEnd = quoted(segments.boundaries.isEmpty() ? QDate(1, 1, 1) : segments.boundaries.last());
+    // The headers up to the year's end with their segment are read once into a table of their own
+    // (the LIMIT keeps the server from folding them back into the join), so each line finds its
+    // header there instead of by a look-up in the headers' primary key.
+    QStringList lines{QStringLiteral("SELECT `transaction details`.`account id`, headers.`segment`, "
+                                     "SUM(`transaction details`.amount) AS amount"),
+                      QStringLiteral("FROM `cost centres`, accounts, `transaction details`,"),
+                      QStringLiteral("(SELECT id,"),
+                      QStringLiteral("CASE")};
     for (int i = 0; i < segments.boundaries.size(); ++i)
-        lines << QStringLiteral("WHEN (%1 < %2) THEN %3").arg(date, quoted(segments.boundaries[i])).arg(i);
-    lines << QStringLiteral("END AS `segment`,")
-          << QStringLiteral("SUM(`transaction details`.amount) AS amount")
-          << QStringLiteral("FROM `cost centres`, accounts, `transaction details`, transactions")
+        lines << QStringLiteral("WHEN (`transaction date` < %1) THEN %2").arg(quoted(segments.boundaries[i])).arg(i);
+    lines << QStringLiteral("END AS `segment`")
+          << QStringLiteral("FROM transactions")
+          << QStringLiteral("WHERE (`transaction date` < ") + yearEnd + QLatin1Char(')')
+          << QStringLiteral("LIMIT 18446744073709551615) AS headers")
           << QStringLiteral("WHERE")
           << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")
           << QStringLiteral("and (`transaction details`.`account id` = accounts.id)")
-          << QStringLiteral("and (transactions.id = `transaction details`.`transaction id`)")
-          << QStringLiteral("and (%1 < %2)").arg(date, quoted(segments.boundaries.isEmpty() ? QDate(1, 1, 1)
-                                                                                     : segments.boundaries.last()));
+          << QStringLiteral("and (headers.id = `transaction details`.`transaction id`)");
     lines << companyCondition;
-    lines << QStringLiteral("GROUP BY `transaction details`.`account id`, `segment`");
+    lines << QStringLiteral("GROUP BY `transaction details`.`account id`, headers.`segment`");
     return lines;
 }
 

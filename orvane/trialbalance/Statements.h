@@ -25,7 +25,8 @@ QStringList AccountsStatement(const QStringList& companyCondition);
 
 // Per account and segment (`segment`, numbered as in `segments`), the sum of the account's
 // lines dated before the last boundary: the lines of the shown companies' accounts up to the
-// year's end, grouped so the program can share them out over the columns.
+// year's end, grouped so the program can share them out over the columns. `companyCondition`
+// is on `cost centres`.`company id`.
 QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& companyCondition);
 
 // The result of earlier years: the sum `amount` of the income statement lines of the shown

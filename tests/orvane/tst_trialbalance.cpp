@@ -311,10 +311,11 @@ private slots:
         QVERIFY(CompanyConditionLines("`companies`.id", {}, true).isEmpty());
         const PeriodSegments s = SegmentPeriods({{1, QDate(2025, 1, 1), QDate(2025, 1, 31)}});
         const QString amountsText = AmountsStatement(s, one).join('\n');
-        QVERIFY(amountsText.contains("WHEN (transactions.`transaction date` < \"2025-01-01\") THEN 0"));
-        QVERIFY(amountsText.contains("WHEN (transactions.`transaction date` < \"2025-02-01\") THEN 1"));
-        QVERIFY(amountsText.contains("and (transactions.`transaction date` < \"2025-02-01\")"));
-        QVERIFY(amountsText.contains("GROUP BY `transaction details`.`account id`, `segment`"));
+        QVERIFY(amountsText.contains("WHEN (`transaction date` < \"2025-01-01\") THEN 0"));
+        QVERIFY(amountsText.contains("WHEN (`transaction date` < \"2025-02-01\") THEN 1"));
+        QVERIFY(amountsText.contains("WHERE (`transaction date` < \"2025-02-01\")"));
+        QVERIFY(amountsText.contains(" and (`companies`.id = 7)\nGROUP BY `transaction details`.`account id`, "
+                                     "headers.`segment`"));
         QVERIFY(!amountsText.contains(':'));   // no parameters: nothing typed reaches it
     }
 
