@@ -1,7 +1,9 @@
 // The main window's pages on a large ledger (made by bench_ledger), through the real routines
 // of a real main window drawn offscreen:
 //   - the journal entry list of the busiest period, for its company and for "All";
-//   - the trial balance of the busiest period's year, for its company and for "All".
+//   - the trial balance of the busiest period's year, for its company and for "All";
+//   - saving a 100-line entry through the editor's save routine (this adds RUNS + 1 entries to
+//     the first company's busiest period, so it runs last).
 // Each measure runs once to warm the server's caches and then RUNS times; it prints the least,
 // the median and the greatest time, and the parts of the list refresh on their own.
 //
@@ -10,6 +12,7 @@
 #include "LedgerGenerator.h"
 
 #include "orvane/journal/JournalEntriesPage.h"
+#include "orvane/journal/SaveJournalEntry.h"
 #include "orvane/main/Main.h"
 #include "orvane/trialbalance/RollUp.h"
 #include "platform/data/Query.h"
@@ -150,6 +153,35 @@ void trialBalance(TfrmMain& w, const bench::Ledger& l, int company, const char* 
            QStringLiteral("%1 rows, %2 amount columns").arg(levels.size()).arg(columns));
 }
 
+// One entry of 100 lines on the first company's accounts: 99 debits and the credit that
+// balances them, as the editor hands it to the save after its checks.
+void saveEntry(TfrmMain& w, const bench::Ledger& l)
+{
+    choose(w, l.companyIds[0], l.busyYearId, l.busyPeriodId);
+    const db::ResultSet accounts = w.fdcMain->execute(QStringLiteral(
+        "SELECT accounts.id FROM accounts, `cost centres` WHERE accounts.`cost centre id` = `cost centres`.id "
+        "AND `cost centres`.`company id` = %1 ORDER BY accounts.id LIMIT 100").arg(l.companyIds[0]), {});
+    QList<JournalEntryLine> lines;
+    Money total;
+    for (int n = 1; n <= 100; ++n) {
+        JournalEntryLine line;
+        line.lineNr = n;
+        line.accountId = accounts.rows.value((n - 1) % qMax(1, int(accounts.rows.size()))).value(0).toLongLong();
+        line.description = QStringLiteral("Benchmark line %1").arg(n);
+        line.amount = n < 100 ? Money::fromUnits(qint64(n) * 12345) : -total;
+        total += line.amount;
+        lines << line;
+    }
+    const JournalEntryHeader header{l.companyIds[0], l.userId, l.busyPeriodStart.addDays(14),
+                                    QStringLiteral("Benchmark entry")};
+    db::Query qrTransactions(*w.fdcMain);
+    int number = 0;
+    const Timing t = measure([&] {
+        number = SaveJournalEntry(qrTransactions, w.qrCostCentres, w.qrTransactionDetails, header, lines);
+    });
+    report("save a 100-line entry (one transaction)", t, QStringLiteral("last number %1").arg(number));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -193,6 +225,7 @@ int main(int argc, char* argv[])
         journalList(w, l, all, "journal list, All, same days");
         trialBalance(w, l, first, "trial balance, one company, its year");
         trialBalance(w, l, all, "trial balance, All, same year chosen");
+        saveEntry(w, l);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
