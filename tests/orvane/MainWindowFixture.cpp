@@ -31,6 +31,22 @@ QStringList entries(const QComboBox* combo)
     return texts;
 }
 
+// Every row of a statement, each row's columns as text joined by '|'.
+QStringList rowsOf(db::Connection& c, const QString& sql)
+{
+    db::Query q(c);
+    q.sql() << sql;
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next()) {
+        QStringList columns;
+        for (int i = 0; i < q.fields().size(); ++i)
+            columns << q.field(i).asString();
+        rows << columns.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 MainWindowFixture::MainWindowFixture()
 {
     const db::ServerSettings server = testsupport::freshDatabaseForCurrentTest();

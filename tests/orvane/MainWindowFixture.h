@@ -15,6 +15,8 @@ class QComboBox;
 void writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);   // empty when the file cannot be read
 QStringList entries(const QComboBox* combo);   // the texts of a list's entries, in order
+// Every row of a statement, each row's columns as text joined by '|'.
+QStringList rowsOf(db::Connection& c, const QString& sql);
 
 // A fresh database, a settings file that reaches it, an empty layout folder, and a main window
 // made on them. Tests add rows through `db` and drive the window.

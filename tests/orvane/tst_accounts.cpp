@@ -21,21 +21,6 @@ namespace {
 
 const QString Duplicate = QStringLiteral("Account for this cost centre already created.");
 
-QStringList rowsOf(db::Connection& c, const QString& sql)
-{
-    db::Query q(c);
-    q.sql() << sql;
-    q.open();
-    QStringList rows;
-    for (; !q.eof(); q.next()) {
-        QStringList columns;
-        for (int i = 0; i < q.fields().size(); ++i)
-            columns << q.field(i).asString();
-        rows << columns.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 // Every account: cost centre number, object number and description, in that order.
 QStringList storedAccounts(db::Connection& c)
 {

@@ -25,22 +25,6 @@ namespace {
 
 const QString SaveFailed = QStringLiteral("Journal entry could not be saved.  Please try again.");
 
-// Every row of a statement, each row's columns as text joined by '|'.
-QStringList rowsOf(db::Connection& c, const QString& sql)
-{
-    db::Query q(c);
-    q.sql() << sql;
-    q.open();
-    QStringList rows;
-    for (; !q.eof(); q.next()) {
-        QStringList columns;
-        for (int i = 0; i < q.fields().size(); ++i)
-            columns << q.field(i).asString();
-        rows << columns.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 // A typed text in the locale: '.' becomes its decimal separator.
 QString inLocale(QString text, const QLocale& locale)
 {

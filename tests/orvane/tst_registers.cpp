@@ -83,22 +83,6 @@ void click(QWidget* control)
     QTest::mouseClick(control, Qt::LeftButton);
 }
 
-// Every row of a statement, each row's columns as text joined by '|'.
-QStringList rowsOf(db::Connection& c, const QString& sql)
-{
-    db::Query q(c);
-    q.sql() << sql;
-    q.open();
-    QStringList rows;
-    for (; !q.eof(); q.next()) {
-        QStringList columns;
-        for (int i = 0; i < q.fields().size(); ++i)
-            columns << q.field(i).asString();
-        rows << columns.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 QStringList gridColumn(const QTableView* grid, int column)
 {
     QStringList texts;

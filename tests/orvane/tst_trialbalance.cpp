@@ -103,17 +103,6 @@ void checkTotals(const StringGrid* sg, const QHash<int, Money>& own = {})
     }
 }
 
-QStringList rowsOf(db::Connection& c, const QString& sql)
-{
-    db::Query q(c);
-    q.sql() << sql;
-    q.open();
-    QStringList rows;
-    for (; !q.eof(); q.next())
-        rows << q.field(0).asString();
-    return rows;
-}
-
 int periodId(db::Connection& c, int year, int number)
 {
     return rowsOf(c, QStringLiteral("SELECT id FROM `financial periods` WHERE `financial year id` = %1 "
