@@ -55,7 +55,7 @@ const QString UserNotCreated = QStringLiteral("User could not be created.  Pleas
 
 // ---- the database ------------------------------------------------------------------------------
 
-QList<QStringList> rowsOf(db::Connection& c, const QString& sql)
+QList<QStringList> storedRows(db::Connection& c, const QString& sql)
 {
     const db::ResultSet result = c.execute(sql, {});
     QList<QStringList> rows;
@@ -76,7 +76,7 @@ qint64 number(db::Connection& c, const QString& sql)
 
 QString first(db::Connection& c, const QString& sql)
 {
-    const QList<QStringList> rows = rowsOf(c, sql);
+    const QList<QStringList> rows = storedRows(c, sql);
     return rows.isEmpty() ? QString() : rows[0].value(0);
 }
 
@@ -94,7 +94,7 @@ QStringList invariantViolations(db::Connection& c)
             continue;
         const QString head = statement.left(select).trimmed();
         const QString rule = head.mid(head.lastIndexOf(QLatin1String("-- ")) + 3);
-        for (const QStringList& row : rowsOf(c, statement.mid(select)))
+        for (const QStringList& row : storedRows(c, statement.mid(select)))
             found << rule + QStringLiteral(": ") + row.join(QLatin1Char('|'));
     }
     return found;
@@ -108,7 +108,7 @@ QMap<QString, QStringList> snapshot(db::Connection& c)
                                  "`financial years`", "`financial periods`", "transactions",
                                  "`transaction details`"}) {
         QStringList rows;
-        for (const QStringList& row : rowsOf(c, QStringLiteral("SELECT * FROM ") + table))
+        for (const QStringList& row : storedRows(c, QStringLiteral("SELECT * FROM ") + table))
             rows << row.join(QLatin1Char('|'));
         tables[table] = rows;
     }
@@ -597,7 +597,7 @@ private slots:
         };
         const auto rowsOfSave = [&](int i) {
             qint64 total = 0;
-            for (const QStringList& row : rowsOf(*books.db, rows.arg(valuesFor(i)[0])))
+            for (const QStringList& row : storedRows(*books.db, rows.arg(valuesFor(i)[0])))
                 total += row[0].toLongLong();
             return total;
         };
@@ -1067,7 +1067,7 @@ private slots:
         const qint64 count = number(*books.db, "SELECT COUNT(*) FROM companies WHERE `company name` = 'Held Ltd'");
         TestReliability::count(count);
         QCOMPARE(count, 1);
-        QCOMPARE(rowsOf(*books.db, "SELECT a.`wp_user id`, a.administrator FROM access a JOIN companies c "
+        QCOMPARE(storedRows(*books.db, "SELECT a.`wp_user id`, a.administrator FROM access a JOIN companies c "
                                    "ON c.id = a.`company id` WHERE c.`company name` = 'Held Ltd'"),
                  (QList<QStringList>{{QString::number(books.bert), "Yes"}}));
     }
