@@ -1,14 +1,17 @@
 // Renders the windows for the README: a scratch database on the test server with a sample user,
 // two companies and a year of twelve periods, a login through the real dialog, and pictures of
-// the main window, the company register, the financial year editor and the access register
-// saved into the folder given as the only argument.
+// the main window, the company register, the financial year editor, the access register, the
+// trial balance, the journal entry list and the journal entry editor saved into the folder given
+// as the only argument.
 
 #include "SampleData.h"
+#include "orvane/journal/JournalEntry.h"
 #include "orvane/main/Login.h"
 #include "orvane/main/Main.h"
 #include "orvane/registers/FinancialYears.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/LabeledEdit.h"
+#include "platform/ui/StringGrid.h"
 #include "shared/gui/ExecModal.h"
 #include "shared/gui/WindowParts.h"
 #include "tests/support/TestDatabase.h"
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,13 +38,35 @@ int main(int argc, char* argv[])
     auto c = testsupport::connect(server);
     const int user = sample::addUser(*c, QStringLiteral("thandi"), QStringLiteral("thandi@example.com"),
                                      QStringLiteral("Winter#2026"));
+    const QDate today = QDate::currentDate();
+    const QDate start(today.month() >= 3 ? today.year() : today.year() - 1, 3, 1);
+    QList<int> companies;
     for (const QString& name : {QStringLiteral("Harbour Lane Traders"), QStringLiteral("Kestrel Farm Supplies")}) {
         const int company = sample::addCompany(*c, name);
         sample::grantAdmin(*c, company, user);
-        const QDate today = QDate::currentDate();
-        const QDate start(today.month() >= 3 ? today.year() : today.year() - 1, 3, 1);
         sample::addYear(*c, company, QStringLiteral("FY %1/%2").arg(start.year()).arg(start.year() + 1), start);
+        companies << company;
     }
+    // The first company's books: two cost centres, a few accounts and entries in the first months.
+    const int office = sample::addCostCentre(*c, companies[0], 100, QStringLiteral("Head office"));
+    const int shop = sample::addCostCentre(*c, companies[0], 200, QStringLiteral("Shop"));
+    const int bank = sample::addAccount(*c, office, 12510, QStringLiteral("Current account"));
+    const int vehicles = sample::addAccount(*c, office, 11131, QStringLiteral("Delivery van"));
+    const int sales = sample::addAccount(*c, shop, 41110, QStringLiteral("Counter sales"));
+    const int loan = sample::addAccount(*c, office, 21110, QStringLiteral("Term loan"));
+    sample::addEntry(*c, companies[0], 201, start.addDays(2),
+                     {{loan, QStringLiteral("-85000.00"), QStringLiteral("Loan paid out")},
+                      {bank, QStringLiteral("85000.00"), QStringLiteral("Loan received")}},
+                     QStringLiteral("Term loan"));
+    sample::addEntry(*c, companies[0], 202, start.addDays(9),
+                     {{vehicles, QStringLiteral("62500.00"), QStringLiteral("Van bought")},
+                      {bank, QStringLiteral("-62500.00"), QStringLiteral("Paid to dealer")}},
+                     QStringLiteral("Delivery van"));
+    for (int month = 0; month < 3; ++month)
+        sample::addEntry(*c, companies[0], 203 + month, start.addMonths(month).addDays(20),
+                         {{bank, QStringLiteral("%1.50").arg(14200 + 1350 * month), QStringLiteral("Takings banked")},
+                          {sales, QStringLiteral("-%1.50").arg(14200 + 1350 * month), QStringLiteral("Counter sales")}},
+                         QStringLiteral("Month's takings"));
 
     const Settings settings(testsupport::writeSettingsFile(scratch.path(), server));
     TfrmMain window(settings);
@@ -76,6 +102,41 @@ int main(int argc, char* argv[])
     window.RefreshFilters();
     window.acFinancialYearsExecute();
     window.acAccessExecute();
+    setModalHook({});
+
+    // The trial balance of the first company's year, then its first period's journal entries and
+    // the editor as a new entry is typed.
+    window.cbFinancialPeriod->setCurrentIndex(0);
+    window.pcMain->setCurrentWidget(window.tsTrialBalance);
+    window.RefreshFilters();
+    // The amounts of the bank account and its objects in view, the chart's first columns aside.
+    for (int row = 1; row < window.sgTB->rowCount(); ++row)
+        if (window.sgTB->cell(TB.ObjectNumber, row) == QLatin1String("12500")) {
+            window.sgTB->moveToCell(window.sgTB->colCount() - 1, row + 3);
+            window.sgTB->moveToCell(TB.OpeningBalance, row + 1);
+            break;
+        }
+    picture(window, "trial-balance.png");
+    window.pcMain->setCurrentWidget(window.tsJournalEntries);
+    window.RefreshFilters();
+    picture(window, "journal-entries.png");
+    setModalHook([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TfrmJournalEntry&>(dialog);
+        editor.edtJournalEntryDescription->setText(QStringLiteral("Stationery"));
+        const auto type = [&](int col, int row, const QString& text) {
+            editor.sg->setCell(col, row, text);
+            editor.sgSetEditText(col, row, text);
+        };
+        type(JE.AccountNumber, 1, QStringLiteral("100.12510"));
+        type(JE.LineDescription, 1, QStringLiteral("Paid by card"));
+        type(JE.Amount, 1, QStringLiteral("-412.80"));
+        type(JE.AccountNumber, 2, QStringLiteral("200.41110"));
+        type(JE.LineDescription, 2, QStringLiteral("Paper and toner"));
+        type(JE.Amount, 2, QStringLiteral("412.80"));
+        picture(dialog, "journal-entry.png");
+        return 0;
+    });
+    window.btnNewJournalEntryClick();
     setModalHook({});
     if (!saved) {
         qCritical("could not write the pictures into %s", argv[1]);
