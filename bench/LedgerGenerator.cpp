@@ -1,11 +1,9 @@
 #include "LedgerGenerator.h"
 
 #include "base/Money.h"
-#include "platform/data/NamedParameters.h"
 #include "platform/data/Query.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 #include <numeric>
@@ -89,15 +87,6 @@ int positiveNumber(const QString& flag, const QString& text)
 
 } // namespace
 
-void runScript(db::Connection& connection, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::DbError(QStringLiteral("Cannot read %1").arg(path));
-    for (const QString& statement : db::splitStatements(QString::fromUtf8(file.readAll())))
-        connection.executeDirect(statement);
-}
-
 LedgerSize parseSize(const QStringList& args)
 {
     LedgerSize s;
@@ -129,8 +118,8 @@ Ledger generateLedger(db::Connection& admin, const QString& sourceDir, const QSt
     admin.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(admin.quoteName(database)));
     admin.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(admin.quoteName(database)));
     admin.executeDirect(QStringLiteral("USE %1").arg(admin.quoteName(database)));
-    runScript(admin, sourceDir + QStringLiteral("/orvane/db/schema.sql"));
-    runScript(admin, sourceDir + QStringLiteral("/orvane/db/objects.sql"));
+    db::runScript(admin, sourceDir + QStringLiteral("/orvane/db/schema.sql"));
+    db::runScript(admin, sourceDir + QStringLiteral("/orvane/db/objects.sql"));
     progress("schema and chart", clock);
 
     // Every id is given, so lines name their headers without reading anything back.

@@ -52,7 +52,4 @@ Ledger generateLedger(db::Connection& admin, const QString& sourceDir, const QSt
 // Reads back what generateLedger() reports from an existing ledger database.
 Ledger describeLedger(db::Connection& connection, const QString& database);
 
-// Runs every statement of a .sql file.
-void runScript(db::Connection& connection, const QString& path);
-
 } // namespace bench

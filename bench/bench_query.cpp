@@ -6,25 +6,14 @@
 // Builds a database "bench" on the server behind SOCKET with LINES journal lines (default
 // 200000) spread over 500 accounts, then prints one line per measure.
 
-#include "platform/data/NamedParameters.h"
 #include "platform/data/Query.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 
 namespace {
-
-void runScript(db::Connection& c, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::DbError(QStringLiteral("Cannot read %1").arg(path));
-    for (const QString& statement : db::splitStatements(QString::fromUtf8(file.readAll())))
-        c.executeDirect(statement);
-}
 
 template<class F>
 double seconds(F work)
@@ -54,8 +43,8 @@ int main(int argc, char* argv[])
             admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS bench"));
             admin->executeDirect(QStringLiteral("CREATE DATABASE bench"));
             admin->executeDirect(QStringLiteral("USE bench"));
-            runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/schema.sql"));
-            runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/objects.sql"));
+            db::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/schema.sql"));
+            db::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/objects.sql"));
             admin->executeDirect(QStringLiteral(
                 "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
                 "`line description`, amount, deleted) "

@@ -1,5 +1,9 @@
 #include "Connection.h"
 
+#include "NamedParameters.h"
+
+#include <QFile>
+
 namespace db {
 
 QString Connection::quoteName(const QString& name) const
@@ -56,6 +60,15 @@ BusyGuard::~BusyGuard()
 {
     if (--busyDepth == 0 && installedHook)
         installedHook(false);
+}
+
+void runScript(Connection& connection, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Cannot read %1").arg(path));
+    for (const QString& statement : splitStatements(QString::fromUtf8(file.readAll())))
+        connection.executeDirect(statement);
 }
 
 } // namespace db

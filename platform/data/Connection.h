@@ -103,4 +103,7 @@ public:
     BusyGuard& operator=(const BusyGuard&) = delete;
 };
 
+// Runs every statement of a .sql file (the schema, the chart of objects) in file order.
+void runScript(Connection& connection, const QString& path);
+
 } // namespace db

@@ -5,8 +5,11 @@
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDialog>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -17,6 +20,22 @@ QByteArray readFile(const QString& path);   // empty when the file cannot be rea
 QStringList entries(const QComboBox* combo);   // the texts of a list's entries, in order
 // Every row of a statement, each row's columns as text joined by '|'.
 QStringList rowsOf(db::Connection& c, const QString& sql);
+
+// Scripts the next dialog to open: `work` gets it live and shown. A list window must be closed
+// by `work`, as the user's close box does.
+template<class Form>
+void onDialog(ScriptedDialogs& dialogs, std::function<void(Form&)> work)
+{
+    dialogs.expect([work](QDialog& dialog) {
+        auto* form = dynamic_cast<Form*>(&dialog);
+        if (!form) {
+            QTest::qFail("another dialog opened", __FILE__, __LINE__);
+            return int(QDialog::Rejected);
+        }
+        work(*form);
+        return form->result();
+    });
+}
 
 // A fresh database, a settings file that reaches it, an empty layout folder, and a main window
 // made on them. Tests add rows through `db` and drive the window.

@@ -53,21 +53,6 @@ void click(QWidget* control)
     QTest::mouseClick(control, Qt::LeftButton);
 }
 
-// Scripts the next dialog to open: `work` gets it live and shown and must close it.
-template<class Form>
-void onDialog(ScriptedDialogs& dialogs, std::function<void(Form&)> work)
-{
-    dialogs.expect([work](QDialog& dialog) {
-        auto* form = dynamic_cast<Form*>(&dialog);
-        if (!form) {
-            QTest::qFail("another dialog opened", __FILE__, __LINE__);
-            return int(QDialog::Rejected);
-        }
-        work(*form);
-        return form->result();
-    });
-}
-
 // Alpha Ltd (with cost centres 100 "Head Office" and 200 "Branch", and the account "Land" of
 // 100 on object 11111) and Beta Ltd, seen by "annie" at the trial balance level a test gives.
 class Register : public MainWindowFixture {

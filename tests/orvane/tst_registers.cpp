@@ -62,22 +62,6 @@ public:
     const int user;
 };
 
-// Scripts the next dialog to open: `work` gets it live and shown. A list window must be closed
-// by `work`, as the user's close box does.
-template<class Form>
-void onDialog(ScriptedDialogs& dialogs, std::function<void(Form&)> work)
-{
-    dialogs.expect([work](QDialog& dialog) {
-        auto* form = dynamic_cast<Form*>(&dialog);
-        if (!form) {
-            QTest::qFail("another dialog opened", __FILE__, __LINE__);
-            return int(QDialog::Rejected);
-        }
-        work(*form);
-        return form->result();
-    });
-}
-
 void click(QWidget* control)
 {
     QTest::mouseClick(control, Qt::LeftButton);

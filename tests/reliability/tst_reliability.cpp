@@ -668,8 +668,8 @@ private slots:
             auto admin = testsupport::connect(server);
             admin->executeDirect(QStringLiteral("CREATE DATABASE books"));
             admin->executeDirect(QStringLiteral("USE books"));
-            testsupport::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/schema.sql"));
-            testsupport::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/objects.sql"));
+            db::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/schema.sql"));
+            db::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/objects.sql"));
         }
         server.database = QStringLiteral("books");
         auto c = testsupport::connect(server);

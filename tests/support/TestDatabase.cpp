@@ -1,9 +1,7 @@
 #include "TestDatabase.h"
 
-#include "platform/data/NamedParameters.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
@@ -25,15 +23,6 @@ std::unique_ptr<db::Connection> connect(const db::ServerSettings& settings)
     return db::Connection::openMariaDb(settings);
 }
 
-void runScript(db::Connection& connection, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::DbError(QStringLiteral("Cannot read %1").arg(path));
-    for (const QString& statement : db::splitStatements(QString::fromUtf8(file.readAll())))
-        connection.executeDirect(statement);
-}
-
 db::ServerSettings freshDatabase(const QString& name)
 {
     auto admin = connect(serverSettings());
@@ -41,8 +30,8 @@ db::ServerSettings freshDatabase(const QString& name)
     admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted));
     admin->executeDirect(QStringLiteral("CREATE DATABASE %1").arg(quoted));
     admin->executeDirect(QStringLiteral("USE %1").arg(quoted));
-    runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/schema.sql"));
-    runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/objects.sql"));
+    db::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/schema.sql"));
+    db::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/objects.sql"));
     return serverSettings(name);
 }
 

@@ -22,9 +22,6 @@ db::ServerSettings freshDatabaseForCurrentTest();
 
 std::unique_ptr<db::Connection> connect(const db::ServerSettings& settings);
 
-// Runs every statement of a .sql file.
-void runScript(db::Connection& connection, const QString& path);
-
 // Writes an "Orvane Accounting.ini" for these settings into `folder`, with test peppers and
 // addresses; returns its path.
 QString writeSettingsFile(const QString& folder, const db::ServerSettings& settings);
