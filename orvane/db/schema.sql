@@ -155,6 +155,78 @@ CREATE TABLE `transaction details` (
   KEY ix_detail_account (`account id`, `transaction id`, amount)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Per account, month and the header's company, the sum of the account's lines: what the trial
+-- balance reads instead of every line of every earlier year, so its cost does not grow with the
+-- years of history. The triggers below keep it in the same transaction as the lines and headers
+-- they follow; nothing else writes it. `month` is the first day of the month of the header's date.
+-- Lines whose header does not exist count nowhere, here as in the reports; a header is never
+-- inserted after lines that point at it (the program writes the header first), so inserting a
+-- header has no trigger: one would have to lock the next lines' gap and serialise every save.
+CREATE TABLE `account month totals` (
+  `account id` INT           NOT NULL,
+  month        DATE          NOT NULL,
+  `company id` INT           NOT NULL,
+  amount       DECIMAL(17,2) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`account id`, month, `company id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TRIGGER `account month totals line added` AFTER INSERT ON `transaction details` FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT NEW.`account id`, `transaction date` - INTERVAL DAYOFMONTH(`transaction date`) - 1 DAY,
+         `company id`, NEW.amount
+  FROM transactions WHERE id = NEW.`transaction id`
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
+CREATE TRIGGER `account month totals line changed` AFTER UPDATE ON `transaction details` FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT changed.account, `transaction date` - INTERVAL DAYOFMONTH(`transaction date`) - 1 DAY,
+         `company id`, changed.amount
+  FROM (SELECT OLD.`transaction id` AS header, OLD.`account id` AS account, -OLD.amount AS amount
+        UNION ALL
+        SELECT NEW.`transaction id`, NEW.`account id`, NEW.amount) AS changed, transactions
+  WHERE transactions.id = changed.header
+    AND (OLD.amount <> NEW.amount OR OLD.`account id` <> NEW.`account id`
+         OR OLD.`transaction id` <> NEW.`transaction id`)
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
+CREATE TRIGGER `account month totals line removed` AFTER DELETE ON `transaction details` FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT OLD.`account id`, `transaction date` - INTERVAL DAYOFMONTH(`transaction date`) - 1 DAY,
+         `company id`, -OLD.amount
+  FROM transactions WHERE id = OLD.`transaction id`
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
+-- A header moved to another date or company (or renumbered) takes its lines' sums along; any
+-- other change to a header (its description, whether it is posted) reads no lines.
+CREATE TRIGGER `account month totals header changed` AFTER UPDATE ON transactions FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT moved.account, moved.month, moved.company, moved.amount
+  FROM (SELECT `account id` AS account,
+               OLD.`transaction date` - INTERVAL DAYOFMONTH(OLD.`transaction date`) - 1 DAY AS month,
+               OLD.`company id` AS company, -SUM(amount) AS amount
+        FROM `transaction details`
+        WHERE `transaction id` = OLD.id
+          AND (OLD.`transaction date` <> NEW.`transaction date` OR OLD.`company id` <> NEW.`company id`
+               OR OLD.id <> NEW.id)
+        GROUP BY `account id`
+        UNION ALL
+        SELECT `account id`,
+               NEW.`transaction date` - INTERVAL DAYOFMONTH(NEW.`transaction date`) - 1 DAY,
+               NEW.`company id`, SUM(amount)
+        FROM `transaction details`
+        WHERE `transaction id` = NEW.id
+          AND (OLD.`transaction date` <> NEW.`transaction date` OR OLD.`company id` <> NEW.`company id`
+               OR OLD.id <> NEW.id)
+        GROUP BY `account id`) AS moved
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
+CREATE TRIGGER `account month totals header removed` AFTER DELETE ON transactions FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT `account id`, OLD.`transaction date` - INTERVAL DAYOFMONTH(OLD.`transaction date`) - 1 DAY,
+         OLD.`company id`, -SUM(amount)
+  FROM `transaction details` WHERE `transaction id` = OLD.id GROUP BY `account id`
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
 -- Program files published for the updater, with the version of each.
 CREATE TABLE `file list` (
   id          INT          NOT NULL AUTO_INCREMENT,

@@ -50,22 +50,87 @@ QStringList AccountsStatement(const QStringList& companyCondition)
     return lines;
 }
 
+QList<QDate> SplitMonths(const QList<QDate>& boundaries)
+{
+    QList<QDate> months;
+    for (const QDate& boundary : boundaries) {
+        const QDate month = FirstOfMonth(boundary);
+        if (month != boundary && (months.isEmpty() || months.last() != month))
+            months << month;
+    }
+    return months;
+}
+
+QDate FirstOfMonth(const QDate& date)
+{
+    return QDate(date.year(), date.month(), 1);
+}
+
+namespace {
+
+// "CASE WHEN (column < boundary 0) THEN 0 ... END": the segment of a date. For a whole month
+// (no boundary after its first day) the segment of its first day is that of every day in it.
+QStringList SegmentCaseLines(const QString& column, const QList<QDate>& boundaries)
+{
+    QStringList lines{QStringLiteral("CASE")};
+    for (int i = 0; i < boundaries.size(); ++i)
+        lines << QStringLiteral("WHEN (%1 < %2) THEN %3").arg(column, quoted(boundaries[i])).arg(i);
+    lines << QStringLiteral("END");
+    return lines;
+}
+
+// "((`transaction date` >= first day) and (`transaction date` < first day of the next month)) or ..."
+QString WithinMonthsCondition(const QList<QDate>& months)
+{
+    QStringList any;
+    for (const QDate& month : months)
+        any << QStringLiteral("((`transaction date` >= %1) and (`transaction date` < %2))")
+                   .arg(quoted(month), quoted(month.addMonths(1)));
+    return any.join(QStringLiteral(" or "));
+}
+
+} // namespace
+
 QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& companyCondition)
 {
-    const QString yearEnd = quoted(segments.boundaries.isEmpty() ? QDate(1, 1, 1) : segments.boundaries.last());
-    // The headers up to the year's end with their segment are read once into a table of their own
-    // (the LIMIT keeps the server from folding them back into the join), so each line finds its
-    // header there instead of by a look-up in the headers' primary key.
-    QStringList lines{QStringLiteral("SELECT `transaction details`.`account id`, headers.`segment`, "
-                                     "SUM(`transaction details`.amount) AS amount"),
-                      QStringLiteral("FROM `cost centres`, accounts, `transaction details`,"),
-                      QStringLiteral("(SELECT id,"),
-                      QStringLiteral("CASE")};
-    for (int i = 0; i < segments.boundaries.size(); ++i)
-        lines << QStringLiteral("WHEN (`transaction date` < %1) THEN %2").arg(quoted(segments.boundaries[i])).arg(i);
-    lines << QStringLiteral("END AS `segment`")
+    if (segments.boundaries.isEmpty())
+        return {};
+    const QString yearEnd = quoted(segments.boundaries.last());
+    const QList<QDate> split = SplitMonths(segments.boundaries);
+
+    // Whole months from their totals.
+    QStringList lines{QStringLiteral("SELECT totals.`account id`,")};
+    lines << SegmentCaseLines(QStringLiteral("totals.month"), segments.boundaries);
+    lines << QStringLiteral("AS `segment`, SUM(totals.amount) AS amount")
+          << QStringLiteral("FROM `cost centres`, accounts, `account month totals` AS totals")
+          << QStringLiteral("WHERE")
+          << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")
+          << QStringLiteral("and (totals.`account id` = accounts.id)")
+          << QStringLiteral("and (totals.month < ") + yearEnd + QLatin1Char(')');
+    if (!split.isEmpty()) {
+        QStringList months;
+        for (const QDate& month : split)
+            months << quoted(month);
+        lines << QStringLiteral("and (totals.month NOT IN (") + months.join(QStringLiteral(", ")) + QStringLiteral("))");
+    }
+    lines << companyCondition;
+    lines << QStringLiteral("GROUP BY totals.`account id`, `segment`");
+    if (split.isEmpty())
+        return lines;
+
+    // The months a boundary cuts, line by line. Their headers with their segment are read once
+    // into a table of their own (the LIMIT keeps the server from folding them back into the
+    // join), so each line finds its header there.
+    lines << QStringLiteral("UNION ALL")
+          << QStringLiteral("SELECT `transaction details`.`account id`, headers.`segment`, "
+                            "SUM(`transaction details`.amount) AS amount")
+          << QStringLiteral("FROM `cost centres`, accounts, `transaction details`,")
+          << QStringLiteral("(SELECT id,");
+    lines << SegmentCaseLines(QStringLiteral("`transaction date`"), segments.boundaries);
+    lines << QStringLiteral("AS `segment`")
           << QStringLiteral("FROM transactions")
-          << QStringLiteral("WHERE (`transaction date` < ") + yearEnd + QLatin1Char(')')
+          << QStringLiteral("WHERE (`transaction date` < ") + yearEnd + QStringLiteral(") and (")
+                 + WithinMonthsCondition(split) + QLatin1Char(')')
           << QStringLiteral("LIMIT 18446744073709551615) AS headers")
           << QStringLiteral("WHERE")
           << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")
@@ -76,17 +141,32 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
     return lines;
 }
 
-QStringList EarlierResultStatement(const QDate& yearStart, const QStringList& companyCondition)
+QStringList EarlierResultStatement(const QDate& yearStart, const QList<int>& companyIds, bool all)
 {
-    QStringList lines{
-        QStringLiteral("SELECT SUM(amount) AS amount"),
-        QStringLiteral("FROM `transaction details`, `transactions`, accounts, objects"),
-        QStringLiteral("WHERE"),
-        QStringLiteral("(`transaction details`.`transaction id` = transactions.id)"),
-        QStringLiteral("and (`transaction details`.`account id` = accounts.id)"),
-        QStringLiteral("and (objects.id = accounts.`object id`)"),
-        QStringLiteral("and (objects.`posting type` = \"Income Statement\")"),
-        QStringLiteral("and (transactions.`transaction date` < ") + quoted(yearStart) + QLatin1Char(')')};
-    lines << companyCondition;
+    const QDate month = FirstOfMonth(yearStart);
+    QStringList lines{QStringLiteral("SELECT SUM(parts.amount) AS amount FROM ("),
+                      QStringLiteral("SELECT totals.amount"),
+                      QStringLiteral("FROM `account month totals` AS totals, accounts, objects"),
+                      QStringLiteral("WHERE"),
+                      QStringLiteral("(totals.`account id` = accounts.id)"),
+                      QStringLiteral("and (objects.id = accounts.`object id`)"),
+                      QStringLiteral("and (objects.`posting type` = \"Income Statement\")"),
+                      QStringLiteral("and (totals.month < ") + quoted(month) + QLatin1Char(')')};
+    lines << CompanyConditionLines(QStringLiteral("totals.`company id`"), companyIds, all);
+    if (month != yearStart) {
+        // The days of the year's first month before the year begins, line by line.
+        lines << QStringLiteral("UNION ALL")
+              << QStringLiteral("SELECT `transaction details`.amount")
+              << QStringLiteral("FROM `transaction details`, transactions, accounts, objects")
+              << QStringLiteral("WHERE")
+              << QStringLiteral("(`transaction details`.`transaction id` = transactions.id)")
+              << QStringLiteral("and (`transaction details`.`account id` = accounts.id)")
+              << QStringLiteral("and (objects.id = accounts.`object id`)")
+              << QStringLiteral("and (objects.`posting type` = \"Income Statement\")")
+              << QStringLiteral("and (transactions.`transaction date` >= ") + quoted(month) + QLatin1Char(')')
+              << QStringLiteral("and (transactions.`transaction date` < ") + quoted(yearStart) + QLatin1Char(')');
+        lines << CompanyConditionLines(QStringLiteral("transactions.`company id`"), companyIds, all);
+    }
+    lines << QStringLiteral(") AS parts");
     return lines;
 }

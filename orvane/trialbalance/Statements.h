@@ -23,12 +23,20 @@ QStringList ObjectsStatement();
 // number (the id last, so the order is always the same).
 QStringList AccountsStatement(const QStringList& companyCondition);
 
+// The first day of the month of `date`: the months the account month totals are kept by.
+QDate FirstOfMonth(const QDate& date);
+
+// The months (their first days, in order) in which a boundary falls after the first day. Their
+// lines are summed one by one; every other month counts whole in one segment, from its total.
+QList<QDate> SplitMonths(const QList<QDate>& boundaries);
+
 // Per account and segment (`segment`, numbered as in `segments`), the sum of the account's
-// lines dated before the last boundary: the lines of the shown companies' accounts up to the
-// year's end, grouped so the program can share them out over the columns. `companyCondition`
-// is on `cost centres`.`company id`.
+// lines dated before the last boundary, so the program can share them out over the columns:
+// whole months from the account month totals, the months a boundary cuts from their lines.
+// `companyCondition` is on `cost centres`.`company id` (the account's company). Empty for no
+// boundaries.
 QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& companyCondition);
 
-// The result of earlier years: the sum `amount` of the income statement lines of the shown
-// companies dated before `yearStart`.
-QStringList EarlierResultStatement(const QDate& yearStart, const QStringList& companyCondition);
+// The result of earlier years: the sum `amount` of the income statement lines of the companies
+// (by the header's company; any of `companyIds` for "All") dated before `yearStart`.
+QStringList EarlierResultStatement(const QDate& yearStart, const QList<int>& companyIds, bool all);

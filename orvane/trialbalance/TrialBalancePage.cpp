@@ -153,8 +153,7 @@ void TfrmMain::RefreshFilterstsTrialBalance()
                 balanceSheetAccounts.insert(a.id);
         accountAmounts = PivotIntoColumns(sums, segments, int(periods.size()), balanceSheetAccounts);
 
-        qrTransactions.setSql(EarlierResultStatement(
-            periods.first().start, CompanyConditionLines(QStringLiteral("`company id`"), companyIds, all)));
+        qrTransactions.setSql(EarlierResultStatement(periods.first().start, companyIds, all));
         qrTransactions.open();
         earlierResult = qrTransactions.fieldByName(QStringLiteral("amount")).asMoney();
     }

@@ -291,6 +291,26 @@ private slots:
         QCOMPARE(AccountRowsOf(listed, false).size(), 3);
     }
 
+    void splitMonths_data()
+    {
+        QTest::addColumn<QList<QDate>>("boundaries");
+        QTest::addColumn<QList<QDate>>("split");
+        QTest::newRow("first days only") << QList<QDate>{QDate(2025, 1, 1), QDate(2025, 2, 1), QDate(2026, 1, 1)}
+                                         << QList<QDate>{};
+        QTest::newRow("mid-month, twice in one month")
+            << QList<QDate>{QDate(2025, 1, 1), QDate(2025, 1, 10), QDate(2025, 1, 20), QDate(2025, 3, 31)}
+            << QList<QDate>{QDate(2025, 1, 1), QDate(2025, 3, 1)};
+        QTest::newRow("last day of a leap February") << QList<QDate>{QDate(2024, 2, 29)} << QList<QDate>{QDate(2024, 2, 1)};
+        QTest::newRow("none") << QList<QDate>{} << QList<QDate>{};
+    }
+
+    void splitMonths()
+    {
+        QFETCH(QList<QDate>, boundaries);
+        QFETCH(QList<QDate>, split);
+        QCOMPARE(SplitMonths(boundaries), split);
+    }
+
     void statementsWriteIdsAndDatesOnly()
     {
         const QStringList one = CompanyConditionLines("`companies`.id", {7}, false);
@@ -298,13 +318,26 @@ private slots:
         const QStringList all = CompanyConditionLines("`companies`.id", {7, 9}, true);
         QCOMPARE(all, (QStringList{" and ((`companies`.id = 7)", " or (`companies`.id = 9)", ")"}));
         QVERIFY(CompanyConditionLines("`companies`.id", {}, true).isEmpty());
+        // Whole months come from the month totals alone.
         const PeriodSegments s = SegmentPeriods({{1, QDate(2025, 1, 1), QDate(2025, 1, 31)}});
         const QString amountsText = AmountsStatement(s, one).join('\n');
-        QVERIFY(amountsText.contains("WHEN (`transaction date` < \"2025-01-01\") THEN 0"));
-        QVERIFY(amountsText.contains("WHEN (`transaction date` < \"2025-02-01\") THEN 1"));
-        QVERIFY(amountsText.contains("WHERE (`transaction date` < \"2025-02-01\")"));
-        QVERIFY(amountsText.contains(" and (`companies`.id = 7)\nGROUP BY `transaction details`.`account id`, "
-                                     "headers.`segment`"));
+        QVERIFY(amountsText.contains("WHEN (totals.month < \"2025-01-01\") THEN 0"));
+        QVERIFY(amountsText.contains("WHEN (totals.month < \"2025-02-01\") THEN 1"));
+        QVERIFY(amountsText.contains("and (totals.month < \"2025-02-01\")"));
+        QVERIFY(amountsText.contains(" and (`companies`.id = 7)\nGROUP BY totals.`account id`, `segment`"));
+        QVERIFY(!amountsText.contains("`transaction details`"));
+        QVERIFY(!amountsText.contains(':'));   // no parameters: nothing typed reaches it
+        // A month a boundary cuts is left out of the totals and summed from its lines.
+        const PeriodSegments mid = SegmentPeriods({{1, QDate(2025, 1, 16), QDate(2025, 2, 15)}});
+        const QString midText = AmountsStatement(mid, one).join('\n');
+        QVERIFY(midText.contains("and (totals.month NOT IN (\"2025-01-01\", \"2025-02-01\"))"));
+        QVERIFY(midText.contains("WHEN (`transaction date` < \"2025-01-16\") THEN 0"));
+        QVERIFY(midText.contains("((`transaction date` >= \"2025-01-01\") and (`transaction date` < \"2025-02-01\")) or "
+                                 "((`transaction date` >= \"2025-02-01\") and (`transaction date` < \"2025-03-01\"))"));
+        QVERIFY(midText.contains(" and (`companies`.id = 7)\nGROUP BY `transaction details`.`account id`, "
+                                 "headers.`segment`"));
+        QVERIFY(!midText.contains(':'));
+        QVERIFY(AmountsStatement(PeriodSegments{}, one).isEmpty());
         QVERIFY(!amountsText.contains(':'));   // no parameters: nothing typed reaches it
     }
 
@@ -450,8 +483,29 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, earlier);
         QFETCH(QStringList, expected);
+        checkAmounts(company, QDate(2025, 1, 1), deletedPeriod, lines, earlier, expected);
+    }
+
+    // Periods from the 16th to the 15th: every boundary cuts a month, so those months are summed
+    // from their lines and the months before the year from their totals.
+    void amountsInPeriodsThatCutMonths()
+    {
+        checkAmounts("A", QDate(2025, 3, 16), 0,
+                     {"A:100:11111|2025-01-10|100", "A:100:11111|2025-03-15|10", "A:100:11111|2025-03-16|1",
+                      "A:100:11111|2025-04-15|2", "A:100:11111|2025-04-16|4", "A:100:11111|2026-03-15|8",
+                      "A:100:11111|2026-03-16|1000", "A:100:41110|2025-02-28|-50", "A:100:41110|2025-03-01|-7",
+                      "A:100:41110|2025-03-16|-3"},
+                     "-57",
+                     {"11111|100|10|110", "11111|100|11|3", "11111|100|12|4", "11111|100|22|8", "41110|100|10|0",
+                      "41110|100|11|-3", "38000|0|10|-57"});
+    }
+
+private:
+    void checkAmounts(const QString& company, const QDate& yearStart, int deletedPeriod, const QStringList& lines,
+                      const QString& earlier, const QStringList& expected)
+    {
         Ledger f;
-        const int year = sample::addYear(*f.db, f.alpha, "FY 2025", QDate(2025, 1, 1));
+        const int year = sample::addYear(*f.db, f.alpha, "FY", yearStart);
         if (deletedPeriod > 0)
             sample::setValue(*f.db, "financial periods", periodId(*f.db, year, deletedPeriod), "period deleted", "Yes");
         // Beta's accounts first, so they hold the lower ids.
@@ -492,6 +546,7 @@ private slots:
         checkTotals(sg, {{38000, *Money::fromDecimalText(earlier)}});
     }
 
+private slots:
     // ---- access and selection ----------------------------------------------------------------
 
     void refusedViewUnderAllKeepsTheGrid()

@@ -154,3 +154,15 @@ SELECT `object id`, `cost centre id`, COUNT(*) AS times
 FROM accounts
 GROUP BY `object id`, `cost centre id`
 HAVING COUNT(*) > 1;
+
+-- an account month total that is not the sum of its lines
+SELECT sums.`account id`, sums.month, sums.`company id`, SUM(sums.amount) AS difference
+FROM (SELECT `account id`, month, `company id`, amount
+      FROM `account month totals`
+      UNION ALL
+      SELECT d.`account id`, t.`transaction date` - INTERVAL DAYOFMONTH(t.`transaction date`) - 1 DAY,
+             t.`company id`, -d.amount
+      FROM `transaction details` d
+      JOIN transactions t ON t.id = d.`transaction id`) AS sums
+GROUP BY sums.`account id`, sums.month, sums.`company id`
+HAVING SUM(sums.amount) <> 0;

@@ -3,6 +3,7 @@
 // and no secret may leak. After every case the invariant script runs over the case's database.
 // The run ends with one line of counts.
 
+#include "JournalMix.h"
 #include "RegisterDriver.h"
 
 #include "orvane/access/CreateUser.h"
@@ -31,12 +32,18 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <cstdio>
+#include <limits>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -138,6 +145,55 @@ QString hexOf(const QString& text)
 {
     return QString::fromLatin1(text.toUtf8().toHex().toUpper());
 }
+
+// The statements on one database that ran for `Seconds` or longer, as the server measured them:
+// while a case watches, the server keeps its slow query log in a table. Sessions take the
+// threshold when they connect, so the program's connection must be opened after the watch
+// begins. A SLEEP(5) that ran, in any statement, lasts longer than the threshold, and an
+// ordinary statement of these cases never comes near it.
+class SlowStatements {
+public:
+    static constexpr double Seconds = 3;
+
+    explicit SlowStatements(db::Connection& admin) : m_admin(admin)
+    {
+        m_saved = storedRows(admin, QStringLiteral("SELECT @@GLOBAL.slow_query_log, @@GLOBAL.long_query_time, "
+                                                   "@@GLOBAL.log_output")).value(0);
+        admin.executeDirect(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+        admin.executeDirect(QStringLiteral("SET GLOBAL long_query_time = %1").arg(Seconds));
+        admin.executeDirect(QStringLiteral("SET GLOBAL slow_query_log = ON"));
+        m_database = first(admin, QStringLiteral("SELECT DATABASE()"));
+        m_since = first(admin, QStringLiteral("SELECT NOW(6)"));
+    }
+    ~SlowStatements()
+    {
+        if (m_saved.size() != 3)
+            return;
+        m_admin.executeDirect(QStringLiteral("SET GLOBAL slow_query_log = %1").arg(m_saved[0]));
+        m_admin.executeDirect(QStringLiteral("SET GLOBAL long_query_time = %1").arg(m_saved[1]));
+        m_admin.executeDirect(QStringLiteral("SET GLOBAL log_output = '%1'").arg(m_saved[2]));
+    }
+    SlowStatements(const SlowStatements&) = delete;
+    SlowStatements& operator=(const SlowStatements&) = delete;
+
+    // "seconds: statement" for each, as the server logged it (bound values written in).
+    QStringList found() const
+    {
+        QStringList statements;
+        for (const QStringList& row :
+             storedRows(m_admin, QStringLiteral("SELECT TIME_TO_SEC(query_time), sql_text FROM mysql.slow_log "
+                                                "WHERE db = '%1' AND start_time >= '%2' ORDER BY start_time")
+                                     .arg(m_database, m_since)))
+            statements << row[0] + QStringLiteral(": ") + row[1];
+        return statements;
+    }
+
+private:
+    db::Connection& m_admin;
+    QStringList m_saved;
+    QString m_database;
+    QString m_since;
+};
 
 // ---- processes ---------------------------------------------------------------------------------
 
@@ -324,7 +380,8 @@ int serverScript(const QString& function, const QString& base)
 }
 
 // The files under `folder` holding any of `secrets`, with how often.
-QStringList filesHolding(const QString& folder, const QStringList& secrets, const QDateTime& since = {})
+QStringList filesHolding(const QString& folder, const QStringList& secrets, const QDateTime& since = {},
+                         qint64 largest = 8 * 1024 * 1024)
 {
     QStringList hits;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
@@ -333,7 +390,7 @@ QStringList filesHolding(const QString& folder, const QStringList& secrets, cons
         const QFileInfo info(path);
         if (since.isValid() && info.lastModified() < since)
             continue;
-        if (info.size() > 8 * 1024 * 1024)
+        if (info.size() > largest)
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -442,6 +499,14 @@ private slots:
                                                  line.arg(7).arg(3).arg("-10").arg("No")}
                                   << "the live lines of a header are not numbered 1 to n";
         QTest::newRow("orphan line") << QStringList{line.arg(99).arg(1).arg("0").arg("No")} << "a line without its header";
+        QTest::newRow("month total off by a cent")
+            << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"), line.arg(7).arg(2).arg("-10").arg("No"),
+                           "UPDATE `account month totals` SET amount = amount + 0.01"}
+            << "an account month total that is not the sum of its lines";
+        QTest::newRow("month total missing")
+            << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"), line.arg(7).arg(2).arg("-9").arg("No"),
+                           "DELETE FROM `account month totals`"}
+            << "an account month total that is not the sum of its lines";
         QTest::newRow("number twice")
             << QStringList{"ALTER TABLE transactions DROP INDEX uq_transaction_number", header.arg(7).arg(4),
                            header.arg(8).arg(4), line.arg(7).arg(1).arg("0").arg("No"), line.arg(8).arg(1).arg("0").arg("No")}
@@ -758,6 +823,7 @@ private slots:
         watch(*books.db);
         if (action == QLatin1String("journal"))
             books.journalReady();
+        const SlowStatements slow(*books.db);
         Settings settings(books.ini);
         TemporaryLayoutFolder layouts;
         TfrmMain w(settings);
@@ -833,13 +899,40 @@ private slots:
         d.afterOk = nullptr;
         if (added > 0)
             QVERIFY(stored > 0);
+        // No SLEEP of the corpus ran: the server saw no statement of this case run long.
+        QCOMPARE(slow.found(), QStringList());
+    }
+
+    // The watch on slow statements sees a SLEEP the program's connection runs, in a prepared
+    // statement with a bound value as the program sends all typed text: an empty watch above
+    // means no SLEEP ran, not that the watch is blind.
+    void sleepIsSeenByTheServer()
+    {
+        Books books;
+        watch(*books.db);
+        const SlowStatements slow(*books.db);
+        Settings settings(books.ini);
+        TemporaryLayoutFolder layouts;
+        TfrmMain w(settings);
+        db::Query quick(*w.fdcMain);
+        quick.setSql({QStringLiteral("SELECT SLEEP(:Seconds) AS slept")});
+        quick.bind(QStringLiteral("Seconds"), 0.1);
+        quick.open();
+        QCOMPARE(slow.found(), QStringList());
+        db::Query sleeper(*w.fdcMain);
+        sleeper.setSql({QStringLiteral("SELECT SLEEP(:Seconds) AS slept")});
+        sleeper.bind(QStringLiteral("Seconds"), SlowStatements::Seconds + 0.2);
+        sleeper.open();
+        const QStringList found = slow.found();
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found[0].contains(QLatin1String("SLEEP(")), qPrintable(found[0]));
     }
 
     // ---- secrets ---------------------------------------------------------------------------------
 
-    // A database password and pepper cores nobody could guess, through a start, a login, a save
-    // and a connection the server refuses: none of them shows in any output, layout file or
-    // temporary file.
+    // A database password and pepper cores nobody could guess, through a start, a login, a save,
+    // a connection the server refuses and a crash: none of them shows in any output, layout
+    // file, temporary file or anything the crash leaves.
     void secretsStayHidden()
     {
         Books books;
@@ -893,6 +986,29 @@ private slots:
         QVERIFY(saver.finish());
         QVERIFY(refused.finish());
 
+        // A run that crashes in the middle of a save, its secrets in memory: killed with SIGABRT
+        // while it holds the save open, in a folder of its own and allowed a core file, so that
+        // whatever the crash leaves is there to search.
+        const QString crashFolder = books.folder.path() + QStringLiteral("/crash");
+        QDir().mkpath(crashFolder);
+        Saver crashed;
+        crashed.process->setProcessChannelMode(QProcess::MergedChannels);
+        crashed.process->setWorkingDirectory(crashFolder);
+        crashed.process->setChildProcessModifier([] {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &unlimited);
+        });
+        crashed.start({good, QString::number(books.annie), "0", books.barrier, "99", "5", "company", "Crash Ltd"}, env);
+        QVERIFY(crashed.waitForLine("barrier"));
+        QCOMPARE(::kill(pid_t(crashed.process->processId()), SIGABRT), 0);
+        QVERIFY(crashed.process->waitForFinished(60000));
+        crashed.read();
+        crashed.lines << QString::fromUtf8(crashed.process->readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(crashed.process->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(number(*books.db, "SELECT COUNT(*) FROM companies WHERE `company name` = 'Crash Ltd'"), 0);
+        qInfo("the crash left %s in its folder",
+              qPrintable(QDir(crashFolder).entryList(QDir::Files | QDir::Hidden).join(QLatin1String(", "))));
+
         // The runs did what they should: the save is stored, the refused connection said so.
         QCOMPARE(saver.process->exitCode(), 0);
         QCOMPARE(saver.messages(), QStringList());
@@ -907,16 +1023,81 @@ private slots:
         QCOMPARE(filesHolding(books.folder.path() + QStringLiteral("/good"), {password}).size(), 1);
 
         QStringList hits;
-        for (const Saver* run : {&saver, &refused})
+        for (const Saver* run : {&saver, &refused, &crashed})
             for (const QString& secret : secrets)
                 if (run->lines.join(QLatin1Char('\n')).contains(secret))
                     hits << QStringLiteral("output of a run");
         hits << filesHolding(books.dataHome, secrets) << filesHolding(books.temp, secrets)
+             << filesHolding(crashFolder, secrets, {}, std::numeric_limits<qint64>::max())
              << filesHolding(QDir::tempPath(), secrets, since).filter(QRegularExpression(QStringLiteral("^(?!")
                                                                                         + QRegularExpression::escape(books.folder.path())
                                                                                         + QStringLiteral(")")));
         tally.secrets += int(hits.size());
         QCOMPARE(hits, QStringList());
+    }
+
+    // ---- the settings file scripts/run writes -------------------------------------------------------
+
+    // scripts/run writes the settings file, with the database password in it, through
+    // write_settings_file. What that leaves is readable and writable by its owner alone: a new
+    // file, one written under an open umask, and one an earlier run left readable by everybody;
+    // and a reader who had the old file open does not read the new text through it.
+    void settingsFileOfTheRunScript_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("umask");
+        QTest::newRow("new file") << false << "077";
+        QTest::newRow("new file, open umask") << false << "000";
+        QTest::newRow("file readable by all already there") << true << "022";
+    }
+
+    void settingsFileOfTheRunScript()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QString, umask);
+        m_checked = true;   // no database here
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/Orvane Accounting.ini");
+        const QString secret = QStringLiteral("DbPw") + QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString text = QStringLiteral("[Database]\nPassword=\"%1\"\n").arg(secret);
+        QFile earlier(path);
+        if (existing) {
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("[Database]\nPassword=\"old\"\n");
+            earlier.close();
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(earlier.open(QIODevice::ReadOnly));   // somebody who could read it then
+        }
+        QProcess bash;
+        bash.start(QStringLiteral("bash"), {QStringLiteral("-c"),
+                                            QStringLiteral("set -e; umask \"$2\"; . \"$1\"; write_settings_file \"$3\""),
+                                            QStringLiteral("_"), QStringLiteral(ORVANE_SOURCE_DIR "/scripts/lib/settings.sh"),
+                                            umask, path});
+        QVERIFY(bash.waitForStarted());
+        bash.write(text.toUtf8());
+        bash.closeWriteChannel();
+        QVERIFY(bash.waitForFinished());
+        QCOMPARE(bash.exitCode(), 0);
+
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(QString::number(status.st_mode & 07777, 8), QStringLiteral("600"));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), text);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Orvane Accounting.ini"});
+        if (existing) {
+            const bool seen = earlier.readAll().contains(secret.toUtf8());
+            tally.secrets += seen ? 1 : 0;
+            QVERIFY2(!seen, "the new password reached a reader of the old file");
+        }
+
+        // scripts/run writes its settings file this way and no other.
+        QFile run(QStringLiteral(ORVANE_SOURCE_DIR "/scripts/run"));
+        QVERIFY(run.open(QIODevice::ReadOnly));
+        const QString script = QString::fromUtf8(run.readAll());
+        QVERIFY(script.contains(QLatin1String("write_settings_file \"$ini\" <<")));
+        QVERIFY(!script.contains(QRegularExpression(QStringLiteral(">>?\\s*\"\\$ini\""))));
     }
 
     // ---- several users at the same moment ---------------------------------------------------------
@@ -986,61 +1167,115 @@ private slots:
         QVERIFY2(refusals.contains(heard[0]), qPrintable(heard[0]));
     }
 
-    // Four desktops enter journal entries into two companies at once, two per company, each
-    // several entries of its own length. Every entry is stored whole under a number of its own
-    // (the invariants), and the lines stored are exactly those of the entries whose users were
-    // not told the save failed.
-    void journalSaversAtOnce()
+    // Eight desktops enter a hundred journal entries each, four into each of two companies, all
+    // at once (held until all eight have pressed OK on their first), through the editor: entries
+    // of 1 to 100 lines in a mix each saver draws from a seed of its own. Every entry accepted
+    // without a message is stored once, whole and as typed, under a number of its own (the
+    // invariants); every entry refused is not stored, and its user was told why in the
+    // program's words.
+    void journalLoad()
     {
         Books books;
         watch(*books.db);
         books.journalReady();
-        const int repeat = 4;
+        const int saverCount = 8;
+        const int entryCount = 100;
         struct Plan {
-            int user;
-            int company;
-            int lines;
+            int user = 0;
+            int company = 0;
+            QList<MixedEntry> entries;
+            Saver saver;
         };
-        const QList<Plan> plans = {{books.annie, books.alpha, 2}, {books.bert, books.alpha, 37},
-                                   {books.annie, books.beta, 100}, {books.bert, books.beta, 9}};
-        QList<std::shared_ptr<Saver>> savers;
-        QProcessEnvironment env = books.environment();
-        env.insert(QStringLiteral("REL_REPEAT"), QString::number(repeat));
-        for (const Plan& plan : plans) {
-            // Lines of one cent each way on alternating lines, the last one balancing.
-            QStringList values{QStringLiteral("Saver of %1 lines").arg(plan.lines)};
-            qint64 cents = 0;
-            for (int line = 1; line < plan.lines; ++line) {
-                const qint64 amount = (line % 2 ? 1 : -1) * (100 + line);
-                cents += amount;
-                values << QStringLiteral("100.11111|Line %1|%2").arg(line).arg(Money::fromUnits(amount * 100).toNormalForm(QLocale::c()));
-            }
-            values << QStringLiteral("100.11111|Balance|%1").arg(Money::fromUnits(-cents * 100).toNormalForm(QLocale::c()));
-            auto saver = std::make_shared<Saver>();
-            QStringList args = books.saver(plan.user, int(plans.size()), 1, "journal", values);
+        std::vector<Plan> plans(saverCount);
+        for (int s = 0; s < saverCount; ++s) {
+            Plan& plan = plans[size_t(s)];
+            plan.user = s % 2 ? books.bert : books.annie;
+            plan.company = s < saverCount / 2 ? books.alpha : books.beta;
+            const QStringList accounts = plan.company == books.alpha ? QStringList{"100.11111", "200.11111"}
+                                                                     : QStringList{"100.11111"};
+            const QString tag = QStringLiteral("Saver %1").arg(s + 1);
+            const quint32 seed = 1300 + quint32(s);
+            plan.entries = journalMix(seed, entryCount, tag, accounts);
+            QStringList args = books.saver(plan.user, saverCount, 1, "journalmix",
+                                           {QString::number(seed), QString::number(entryCount), tag, accounts.join(',')});
             args[2] = QString::number(plan.company);
-            saver->start(args, env);
-            savers << saver;
+            plan.saver.start(args, books.environment());
         }
-        qint64 expectedEntries = 0, expectedLines = 0;
-        for (int i = 0; i < savers.size(); ++i) {
-            QVERIFY(savers[i]->finish(150000));
-            QCOMPARE(savers[i]->process->exitCode(), 0);
-            const QStringList heard = savers[i]->messages();
-            for (const QString& text : heard)
-                QCOMPARE(text, QStringLiteral("Journal entry could not be saved.  Please try again."));
-            const int stored = repeat - int(heard.size());
-            expectedEntries += stored;
-            expectedLines += qint64(stored) * plans[i].lines;
+
+        // What must be stored: per description its company, its user and its lines as typed.
+        const auto amount = [](const QString& text) {
+            const std::optional<Money> money = Money::parse(text, QLocale::c());
+            return money ? money->toNormalForm(QLocale::c()) : QStringLiteral("unreadable ") + text;
+        };
+        QMap<QString, QStringList> expected;
+        QSet<QString> refused;
+        int refusedSaves = 0;
+        qint64 expectedLines = 0;
+        for (Plan& plan : plans) {
+            QVERIFY(plan.saver.finish(240000));
+            QCOMPARE(plan.saver.process->exitCode(), 0);
+            QVERIFY(plan.saver.lines.contains("done"));
+            QMap<int, QStringList> heard;   // per entry, the messages its user saw
+            int entry = 0;
+            for (const QString& line : plan.saver.lines) {
+                if (line.startsWith(QLatin1String("entry\t")))
+                    entry = line.mid(6).toInt();
+                else if (line.startsWith(QLatin1String("message\t")))
+                    heard[entry] << line.mid(8);
+            }
+            QVERIFY2(heard.value(0).isEmpty(), qPrintable(heard.value(0).join(" / ")));
+            for (int i = 1; i <= plan.entries.size(); ++i) {
+                const MixedEntry& typed = plan.entries[i - 1];
+                const QStringList messages = heard.value(i);
+                if (!typed.balances) {
+                    QCOMPARE(messages, QStringList{"Journal total not 0."});
+                    refused << typed.description;
+                    continue;
+                }
+                if (!messages.isEmpty()) {
+                    QCOMPARE(messages, QStringList{"Journal entry could not be saved.  Please try again."});
+                    refused << typed.description;
+                    ++refusedSaves;
+                    continue;
+                }
+                QStringList lines{QStringLiteral("company %1 user %2").arg(plan.company).arg(plan.user)};
+                for (int n = 0; n < typed.lines.size(); ++n) {
+                    const QStringList cells = typed.lines[n].split(QLatin1Char('|'));
+                    lines << QStringLiteral("%1|%2|%3|%4").arg(n + 1).arg(cells[0], cells[1], amount(cells[2]));
+                }
+                expected[typed.description] = lines;
+                expectedLines += typed.lines.size();
+            }
         }
-        const qint64 entries = number(*books.db, "SELECT COUNT(*) FROM transactions");
-        const qint64 lines = number(*books.db, "SELECT COUNT(*) FROM `transaction details` WHERE deleted = 'No'");
-        qInfo("%lld entries of %lld lines stored", entries, lines);
-        tally.lost += int(qMax<qint64>(0, expectedEntries - entries));
-        tally.duplicated += int(qMax<qint64>(0, entries - expectedEntries));
-        QCOMPARE(entries, expectedEntries);
-        QCOMPARE(lines, expectedLines);
-        QVERIFY(expectedEntries > 0);
+
+        QMap<QString, QStringList> stored;
+        QMap<QString, int> headers;
+        for (const QStringList& row : storedRows(*books.db, "SELECT `transaction description`, COUNT(*) FROM transactions "
+                                                           "GROUP BY `transaction description`"))
+            headers[row[0]] = row[1].toInt();
+        for (const QStringList& row :
+             storedRows(*books.db, "SELECT t.`transaction description`, t.`company id`, t.`created by`, d.`line nr`, "
+                                   "CONCAT(c.`cost centre number`, '.', o.`object number`), d.`line description`, d.amount "
+                                   "FROM transactions t JOIN `transaction details` d ON d.`transaction id` = t.id "
+                                   "AND d.deleted = 'No' JOIN accounts a ON a.id = d.`account id` "
+                                   "JOIN `cost centres` c ON c.id = a.`cost centre id` JOIN objects o ON o.id = a.`object id` "
+                                   "ORDER BY t.id, d.`line nr`")) {
+            QStringList& lines = stored[row[0]];
+            if (lines.isEmpty())
+                lines << QStringLiteral("company %1 user %2").arg(row[1], row[2]);
+            lines << QStringLiteral("%1|%2|%3|%4").arg(row[3], row[4], row[5], amount(row[6]));
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const int times = headers.value(it.key());
+            TestReliability::count(times);
+        }
+        for (const QString& description : refused)
+            tally.duplicated += headers.value(description);   // its user will type it again
+        qInfo("%lld entries of %lld lines stored; %d saves refused", qint64(expected.size()), expectedLines, refusedSaves);
+        QCOMPARE(headers.size(), expected.size());
+        QCOMPARE(stored, expected);
+        QCOMPARE(number(*books.db, "SELECT COUNT(*) FROM `transaction details`"), expectedLines);
+        QVERIFY(expected.size() > saverCount * entryCount / 2);
     }
 
     // A desktop that dies in the middle of its save (its process killed, its connection gone with
