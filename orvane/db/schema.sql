@@ -155,6 +155,17 @@ CREATE TABLE `transaction details` (
   KEY ix_detail_account (`account id`, `transaction id`, amount)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Program files published for the updater, with the version of each.
+CREATE TABLE `file list` (
+  id          INT          NOT NULL AUTO_INCREMENT,
+  `file name` VARCHAR(255) NOT NULL,
+  version     INT          NOT NULL DEFAULT 0,
+  PRIMARY KEY (id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Everything from here to the end is the account month totals: a database made before they
+-- existed gains them by running this part and filling the table (scripts/lib/mariadb.sh).
+
 -- Per account, month and the header's company, the sum of the account's lines: what the trial
 -- balance reads instead of every line of every earlier year, so its cost does not grow with the
 -- years of history. The triggers below keep it in the same transaction as the lines and headers
@@ -226,11 +237,3 @@ CREATE TRIGGER `account month totals header removed` AFTER DELETE ON transaction
          OLD.`company id`, -SUM(amount)
   FROM `transaction details` WHERE `transaction id` = OLD.id GROUP BY `account id`
   ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
-
--- Program files published for the updater, with the version of each.
-CREATE TABLE `file list` (
-  id          INT          NOT NULL AUTO_INCREMENT,
-  `file name` VARCHAR(255) NOT NULL,
-  version     INT          NOT NULL DEFAULT 0,
-  PRIMARY KEY (id)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
