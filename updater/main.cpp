@@ -3,6 +3,7 @@
 
 #include "Updater.h"
 #include "shared/AppTitle.h"
+#include "shared/KeepSecretsOutOfDumps.h"
 #include "shared/MainDir.h"
 #include "shared/VersionOption.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
         return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
+    KeepSecretsOutOfDumps();
     Updater updater(MainDir(true), Settings::fromProgramFolder(), startProgram,
                     [](const QString& text) { QMessageBox::critical(nullptr, AppTitle, text); });
     updater.run();

@@ -1,9 +1,11 @@
 #include "Startup.h"
 
+#include "shared/KeepSecretsOutOfDumps.h"
 #include "shared/gui/Boodskap.h"
 
 std::unique_ptr<TfrmMain> StartUp(const Settings& settings)
 {
+    KeepSecretsOutOfDumps();
     try {
         settings.database();
         settings.pepperCores();

@@ -9,12 +9,16 @@
 // REL_PASSWORD from the environment. COMPANY is the company to select in the filter bar (0:
 // leave the filter bar's choice). When PARTIES is above 0, the AT-th database request after OK
 // is held until PARTIES processes have reached that point; each marks its arrival with a file
-// in the folder BARRIER. ACTION and VALUES are those of RegisterDriver, or "none".
+// in the folder BARRIER. ACTION and VALUES are those of RegisterDriver, or "none", or
+// "journalmix SEED COUNT TAG ACCOUNTS": the COUNT entries journalMix makes of the seed, on the
+// comma-separated account numbers, one after another.
 //
 // It prints one line per event, tab-separated: "started", "barrier", "message<TAB>text" for
-// every message box, "requests<TAB>n" after OK, and "done". Exit code 0 when the window could
-// be driven, 2 when the program did not start, 3 on wrong arguments.
+// every message box, "requests<TAB>n" after OK, "entry<TAB>n" as a mixed entry is begun, and
+// "done". Exit code 0 when the window could be driven, 2 when the program did not start, 3 on
+// wrong arguments.
 
+#include "JournalMix.h"
 #include "RegisterDriver.h"
 
 #include "orvane/main/Startup.h"
@@ -106,14 +110,22 @@ int main(int argc, char* argv[])
         }
         if (companyId > 0)
             selectComboId(window->cbCompany, companyId);
-        // REL_REPEAT saves the same input that many times, as a user entering one entry after
-        // another; the filter bar is refreshed in between, as after every dialog.
-        const int repeat = qMax(1, qEnvironmentVariableIntValue("REL_REPEAT"));
         if (companyId > 0)
             window->RefreshFilters();
-        for (int i = 0; i < repeat; ++i)
-            if (action != QLatin1String("none") && !driver.run(action, values))
+        if (action == QLatin1String("journalmix")) {
+            // One entry after another, as a user enters them; the filter bar is refreshed after
+            // each, as after every dialog.
+            if (values.size() != 4)
                 return 3;
+            const QList<MixedEntry> entries = journalMix(values[0].toUInt(), values[1].toInt(), values[2],
+                                                         values[3].split(QLatin1Char(',')));
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                say(QStringLiteral("entry\t%1").arg(i + 1));
+                driver.run(QStringLiteral("journal"), entries[i].values());
+            }
+        } else if (action != QLatin1String("none") && !driver.run(action, values)) {
+            return 3;
+        }
         window->close();
         window.reset();
     } catch (const std::exception& e) {

@@ -1214,7 +1214,7 @@ private slots:
         for (Plan& plan : plans) {
             QVERIFY(plan.saver.finish(240000));
             QCOMPARE(plan.saver.process->exitCode(), 0);
-            QVERIFY(plan.saver.lines.contains("done"));
+            QVERIFY(plan.saver.lines.contains("barrier") && plan.saver.lines.contains("done"));
             QMap<int, QStringList> heard;   // per entry, the messages its user saw
             int entry = 0;
             for (const QString& line : plan.saver.lines) {
