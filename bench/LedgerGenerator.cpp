@@ -4,6 +4,7 @@
 #include "platform/data/Query.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 #include <numeric>
@@ -18,8 +19,10 @@ namespace {
 // one parse per few thousand rows, well under the server's packet limit.
 class BulkInsert {
 public:
-    // Rows not yet sent when it goes are dropped: flush() sends them.
-    BulkInsert(db::Connection& c, const QString& head) : m_c(c), m_head(head) {}
+    // Rows not yet sent when it goes are dropped: flush() sends them. Rows that refer to rows
+    // of `parent` send the parent's first, so the server's triggers find what they look up.
+    BulkInsert(db::Connection& c, const QString& head, BulkInsert* parent = nullptr)
+        : m_c(c), m_head(head), m_parent(parent) {}
 
     void add(const QString& row)
     {
@@ -33,6 +36,8 @@ public:
     {
         if (m_rows == 0)
             return;
+        if (m_parent)
+            m_parent->flush();
         m_c.executeDirect(m_sql);
         m_sql.clear();
         m_rows = 0;
@@ -41,6 +46,7 @@ public:
 private:
     db::Connection& m_c;
     QString m_head;
+    BulkInsert* m_parent;
     QString m_sql;
     int m_rows = 0;
 };
@@ -218,7 +224,7 @@ Ledger generateLedger(db::Connection& admin, const QString& sourceDir, const QSt
             "`transaction date`, `transaction description`, posted, `created by`)"));
         BulkInsert lines(admin, QStringLiteral(
             "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
-            "`line description`, amount, deleted)"));
+            "`line description`, amount, deleted)"), &headers);
         for (int c = 0; c < size.companies; ++c) {
             const QList<int>& own = accountsOf[c];
             int number = 0;
@@ -292,6 +298,97 @@ Ledger describeLedger(db::Connection& c, const QString& database)
     l.size.entries = int(l.headers);
     l.size.busyPeriodEntries = busiest.rows.isEmpty() ? 0 : busiest.rows[0].value(2).toInt();
     return l;
+}
+
+JournalNames::JournalNames(db::Connection& c)
+{
+    // An object's parent is the nearest preceding object one level up in number order, so
+    // walking the chart in that order with the path so far gives every object its path.
+    QHash<QString, QString> pathOf;
+    QStringList path;
+    for (const auto& row : c.execute(QStringLiteral("SELECT `object number`, level FROM objects ORDER BY `object number`"), {}).rows) {
+        const QString number = row.value(0).toString();
+        const int level = qMax(1, row.value(1).toInt());
+        while (path.size() >= level)
+            path.removeLast();
+        path << number;
+        pathOf.insert(number, path.join(QLatin1Char(':')));
+    }
+    const db::ResultSet accounts = c.execute(QStringLiteral(
+        "SELECT accounts.id, `cost centres`.`company id`, `cost centres`.`cost centre number`, objects.`object number` "
+        "FROM accounts JOIN `cost centres` ON `cost centres`.id = accounts.`cost centre id` "
+        "JOIN objects ON objects.id = accounts.`object id`"), {});
+    for (const auto& row : accounts.rows)
+        m_accounts.insert(row.value(0).toLongLong(),
+                          company(row.value(1).toLongLong()) + QLatin1Char(':') + pathOf.value(row.value(3).toString())
+                              + QLatin1Char(':') + row.value(2).toString());
+}
+
+QString JournalNames::company(qint64 companyId)
+{
+    return QStringLiteral("Company%1").arg(companyId);
+}
+
+qint64 writeJournal(db::Connection& c, const QString& path)
+{
+    const JournalNames names(c);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw db::DbError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    const auto write = [&](const QByteArray& text) {
+        if (file.write(text) != text.size())
+            throw db::DbError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    };
+    // One line of text per field: a description holding a line break would end the entry.
+    const auto oneLine = [](QString text) {
+        for (QChar& ch : text)
+            if (ch.category() == QChar::Other_Control)
+                ch = QLatin1Char(' ');
+        return text.simplified();
+    };
+
+    const qint64 lastId = scalar(c, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM transactions"));
+    const qint64 chunk = 20000;   // headers per statement: about 100,000 lines buffered at a time
+    qint64 postings = 0;
+    QByteArray out;
+    for (qint64 from = 1; from <= lastId; from += chunk) {
+        const db::ResultSet rows = c.execute(QStringLiteral(
+            "SELECT t.id, t.`transaction date`, t.`transaction type`, t.`transaction number`, "
+            "t.`transaction description`, d.`account id`, d.amount "
+            "FROM transactions t JOIN `transaction details` d ON d.`transaction id` = t.id "
+            "WHERE t.id BETWEEN %1 AND %2 ORDER BY t.id, d.`line nr`, d.id").arg(from).arg(from + chunk - 1), {});
+        qint64 header = 0;
+        for (const auto& row : rows.rows) {
+            if (row.value(0).toLongLong() != header) {
+                header = row.value(0).toLongLong();
+                out += '\n';
+                out += row.value(1).toDate().toString(Qt::ISODate).toUtf8();
+                out += ' ';
+                out += oneLine(row.value(2).toString() + QLatin1Char(' ') + row.value(3).toString()
+                               + QLatin1Char(' ') + row.value(4).toString()).toUtf8();
+                out += '\n';
+            }
+            const QString account = names.account(row.value(5).toLongLong());
+            const std::optional<Money> amount = Money::fromDecimalText(row.value(6).toString());
+            if (account.isEmpty() || !amount || amount->units() % 100 != 0)
+                throw db::DbError(QStringLiteral("entry %1 has a line the journal cannot hold (account %2, amount %3)")
+                                      .arg(header).arg(row.value(5).toLongLong()).arg(row.value(6).toString()));
+            // Two spaces end an account name; the amount with exactly two decimals.
+            const qint64 cents = amount->units() / 100;
+            out += "    ";
+            out += account.toUtf8();
+            out += "  ";
+            out += QStringLiteral("%1%2.%3").arg(cents < 0 ? QStringLiteral("-") : QString())
+                       .arg(qAbs(cents) / 100).arg(qAbs(cents) % 100, 2, 10, QLatin1Char('0')).toUtf8();
+            out += '\n';
+            ++postings;
+        }
+        write(out);
+        out.clear();
+    }
+    if (!file.flush())
+        throw db::DbError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return postings;
 }
 
 } // namespace bench

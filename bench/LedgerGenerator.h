@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -51,5 +52,29 @@ Ledger generateLedger(db::Connection& admin, const QString& sourceDir, const QSt
 
 // Reads back what generateLedger() reports from an existing ledger database.
 Ledger describeLedger(db::Connection& connection, const QString& database);
+
+// The names accounts carry in the plain-text journal: the company, the chart's path down to
+// the account's object and the cost centre number, e.g. "Company1:10000:11000:11100:11110:11111:100".
+// A query on "^Company1:" picks one company's accounts and a tree report shows the chart.
+class JournalNames {
+public:
+    // Reads the chart and the accounts of the database `connection` is using.
+    explicit JournalNames(db::Connection& connection);
+
+    static QString company(qint64 companyId);
+    // Empty for an id that is not an account.
+    QString account(qint64 accountId) const { return m_accounts.value(accountId); }
+    qsizetype accounts() const { return m_accounts.size(); }
+
+private:
+    QHash<qint64, QString> m_accounts;
+};
+
+// Writes the ledger of the database `connection` is using as a plain-text journal that the
+// command-line accounting tools `ledger` and `hledger` read: one transaction per journal entry
+// in id order, dated as stored, described by its type, number and description, with one posting
+// per line (every line the trial balance counts) and the amount with two decimals. Returns the
+// number of postings written. Throws db::DbError when the file cannot be written.
+qint64 writeJournal(db::Connection& connection, const QString& path);
 
 } // namespace bench

@@ -7,8 +7,10 @@
 // Each measure runs once to warm the server's caches and then RUNS times; it prints the least,
 // the median and the greatest time, and the parts of the list refresh on their own.
 //
-//   bench_pages SOCKET DATABASE [RUNS]
+//   bench_pages SOCKET DATABASE [RUNS] [list]
+// With "list" only the journal list is measured, and no entry is stored.
 
+#include "BenchWindow.h"
 #include "LedgerGenerator.h"
 
 #include "orvane/journal/JournalEntriesPage.h"
@@ -16,20 +18,17 @@
 #include "orvane/main/Main.h"
 #include "orvane/trialbalance/RollUp.h"
 #include "platform/data/Query.h"
-#include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StringGrid.h"
-#include "shared/gui/Boodskap.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -61,23 +60,6 @@ void report(const char* what, const Timing& t, const QString& note = {})
     std::fflush(stdout);
 }
 
-QString writeSettings(const QString& folder, const QString& socket, const QString& database)
-{
-    const QString path = folder + QStringLiteral("/Orvane Accounting.ini");
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Database/Server"), socket);
-    ini.setValue(QStringLiteral("Database/Database"), database);
-    ini.setValue(QStringLiteral("Database/User_Name"), QStringLiteral("root"));
-    ini.setValue(QStringLiteral("Database/Password"), QString());
-    ini.setValue(QStringLiteral("Database/TlsMode"), QStringLiteral("off"));
-    ini.setValue(QStringLiteral("Digest/ShortPepperCore"), QStringLiteral("abcd1234"));
-    ini.setValue(QStringLiteral("Digest/LongPepperCore"), QStringLiteral("abcd efghij123"));
-    ini.setValue(QStringLiteral("Web/HelpSiteBaseAddress"), QStringLiteral("https://help.example.test"));
-    ini.setValue(QStringLiteral("Web/BibleSiteBaseAddress"), QStringLiteral("https://bible.example.test"));
-    ini.sync();
-    return path;
-}
-
 // What the server does with a statement, one line per table.
 void explain(db::Connection& c, const QStringList& lines)
 {
@@ -95,22 +77,9 @@ void explain(db::Connection& c, const QStringList& lines)
                     qPrintable(row.value(col("Extra")).toString()));
 }
 
-// The filter bar as a user leaves it after choosing a company, a year and a period.
-void choose(TfrmMain& w, int company, int year, int period)
-{
-    selectComboId(w.cbCompany, company);
-    w.RefreshFilters();
-    selectComboId(w.cbFinancialYear, year);
-    w.RefreshFilters();
-    selectComboId(w.cbFinancialPeriod, period);
-    w.RefreshFilters();
-    if (comboId(w.cbCompany) != company || comboId(w.cbFinancialYear) != year || comboId(w.cbFinancialPeriod) != period)
-        throw db::DbError(QStringLiteral("the filter bar did not take the benchmark's choice"));
-}
-
 void journalList(TfrmMain& w, const bench::Ledger& l, int company, const char* label)
 {
-    choose(w, company, l.busyYearId, l.busyPeriodId);
+    bench::chooseFilters(w, company, l.busyYearId, l.busyPeriodId);
     w.pcMain->setCurrentWidget(w.tsJournalEntries);
     const Timing whole = measure([&] { w.RefreshFilterstsJournalEntries(); });
     const int rows = w.dsTransactions->rowCount();
@@ -123,6 +92,12 @@ void journalList(TfrmMain& w, const bench::Ledger& l, int company, const char* l
     db::Query q(*w.fdcMain);
     q.sql() << lines;
     report("  statement (open, all rows buffered)", measure([&] { q.open(); }));
+    {   // scratch: client CPU per open
+        timespec a, b; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+        for (int i = 0; i < runs; ++i) q.open();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+        std::printf("  client cpu per open %.1f ms\n", ((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6) / runs);
+    }
     report("  grid fill (DataSource refresh)", measure([&] { w.dsTransactions->refresh(); }));
     report("  whole filter refresh (as a list choice)", measure([&] { w.RefreshFilters(); }));
     explain(*w.fdcMain, lines);
@@ -130,7 +105,7 @@ void journalList(TfrmMain& w, const bench::Ledger& l, int company, const char* l
 
 void trialBalance(TfrmMain& w, const bench::Ledger& l, int company, const char* label)
 {
-    choose(w, company, l.busyYearId, l.busyPeriodId);
+    bench::chooseFilters(w, company, l.busyYearId, l.busyPeriodId);
     {
         // The page change itself refreshes; the warm-up of measure() does that job here.
         const QSignalBlocker quiet(w.pcMain);
@@ -157,7 +132,7 @@ void trialBalance(TfrmMain& w, const bench::Ledger& l, int company, const char* 
 // balances them, as the editor hands it to the save after its checks.
 void saveEntry(TfrmMain& w, const bench::Ledger& l)
 {
-    choose(w, l.companyIds[0], l.busyYearId, l.busyPeriodId);
+    bench::chooseFilters(w, l.companyIds[0], l.busyYearId, l.busyPeriodId);
     const db::ResultSet accounts = w.fdcMain->execute(QStringLiteral(
         "SELECT accounts.id FROM accounts, `cost centres` WHERE accounts.`cost centre id` = `cost centres`.id "
         "AND `cost centres`.`company id` = %1 ORDER BY accounts.id LIMIT 100").arg(l.companyIds[0]), {});
@@ -194,15 +169,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS]\n");
+        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS] [list]\n");
         return 2;
     }
     if (args.size() > 3)
         runs = qMax(1, args[3].toInt());
-    setMessageResponder([](const QString&, const QString& text, bool) {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
-        return true;
-    });
+    const bool listOnly = args.size() > 4 && args[4] == QLatin1String("list");
+    bench::printMessages();
     try {
         db::ServerSettings server;
         server.server = args[1];
@@ -215,7 +188,7 @@ int main(int argc, char* argv[])
         std::printf("%-44s %9s %9s %9s\n", "", "least", "median", "greatest");
 
         QTemporaryDir folder;
-        TfrmMain w(Settings(writeSettings(folder.path(), args[1], args[2])));
+        TfrmMain w(Settings(bench::writeWindowSettings(folder.path(), args[1], args[2])));
         w.show();
         w.Login(l.userId);
         const int first = l.companyIds[0];
@@ -223,6 +196,8 @@ int main(int argc, char* argv[])
 
         journalList(w, l, first, "journal list, one company, busiest period");
         journalList(w, l, all, "journal list, All, same days");
+        if (listOnly)
+            return 0;
         trialBalance(w, l, first, "trial balance, one company, its year");
         trialBalance(w, l, all, "trial balance, All, same year chosen");
         saveEntry(w, l);
