@@ -1008,6 +1008,27 @@ private slots:
         QCOMPARE(number(*books.db, "SELECT COUNT(*) FROM companies WHERE `company name` = 'Crash Ltd'"), 0);
         qInfo("the crash left %s in its folder",
               qPrintable(QDir(crashFolder).entryList(QDir::Files | QDir::Hidden).join(QLatin1String(", "))));
+        // Where the kernel writes core files into the crashing process's folder, a process that
+        // lets itself be dumped does leave one there, and the search finds a secret in it.
+        QFile pattern(QStringLiteral("/proc/sys/kernel/core_pattern"));
+        const QString corePattern = pattern.open(QIODevice::ReadOnly) ? QString::fromUtf8(pattern.readAll()).trimmed() : QString();
+        if (!corePattern.isEmpty() && !corePattern.startsWith(QLatin1Char('|')) && !corePattern.contains(QLatin1Char('/'))) {
+            const QString controlFolder = books.folder.path() + QStringLiteral("/control");
+            QDir().mkpath(controlFolder);
+            QProcess control;
+            control.setWorkingDirectory(controlFolder);
+            control.setChildProcessModifier([] {
+                const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+                ::setrlimit(RLIMIT_CORE, &unlimited);
+            });
+            control.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("kept=$1; kill -ABRT $$"),
+                                                   QStringLiteral("_"), password});
+            QVERIFY(control.waitForFinished(60000));
+            QCOMPARE(control.exitStatus(), QProcess::CrashExit);
+            QVERIFY(!filesHolding(controlFolder, {password}, {}, std::numeric_limits<qint64>::max()).isEmpty());
+        } else {
+            qInfo("core files go to \"%s\", not to the crashing process's folder", qPrintable(corePattern));
+        }
 
         // The runs did what they should: the save is stored, the refused connection said so.
         QCOMPARE(saver.process->exitCode(), 0);
