@@ -40,15 +40,25 @@ struct Timing {
     double least = 0, median = 0, greatest = 0;
 };
 
-Timing measure(const std::function<void()>& work)
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The time a piece of work takes; with `ownCpu` the processor time this program spends in it
+// instead (the server's share of the work left out).
+Timing measure(const std::function<void()>& work, bool ownCpu = false)
 {
     work();   // warms the server's buffer pool and the statement caches
     QVector<double> ms;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
+        const double cpu = processCpuMs();
         work();
-        ms << double(t.nsecsElapsed()) / 1e6;
+        ms << (ownCpu ? processCpuMs() - cpu : double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
     return {ms.first(), ms[ms.size() / 2], ms.last()};
@@ -92,12 +102,7 @@ void journalList(TfrmMain& w, const bench::Ledger& l, int company, const char* l
     db::Query q(*w.fdcMain);
     q.sql() << lines;
     report("  statement (open, all rows buffered)", measure([&] { q.open(); }));
-    {   // scratch: client CPU per open
-        timespec a, b; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
-        for (int i = 0; i < runs; ++i) q.open();
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
-        std::printf("  client cpu per open %.1f ms\n", ((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6) / runs);
-    }
+    report("  - this program's CPU in it (rows to memory)", measure([&] { q.open(); }, true));
     report("  grid fill (DataSource refresh)", measure([&] { w.dsTransactions->refresh(); }));
     report("  whole filter refresh (as a list choice)", measure([&] { w.RefreshFilters(); }));
     explain(*w.fdcMain, lines);
