@@ -31,6 +31,7 @@
 #include "platform/ui/StringGrid.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -200,6 +201,16 @@ bool agree(const char* tool, const Sums& ours, const Sums& theirs)
     if (differences > 5)
         std::printf("  ... %d differences in all\n", differences);
     return differences == 0;
+}
+
+// The machine's load average over the last minute, five and fifteen minutes: the figures are
+// only as quiet as the machine.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 QString isoDate(const QDate& d)
@@ -436,6 +447,8 @@ int compare(const QString& socket, const QString& database, const QString& journ
     const Year& first = years.first();
     const QString account = QLatin1Char('^') + bench::JournalNames::company(company) + QLatin1Char(':');
     const QString from = isoDate(last.start), to = isoDate(last.end.addDays(1));   // the tools' end is exclusive
+    std::printf("%s UTC, load average %s\n", qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+                qPrintable(loadAverage()));
     std::printf("ledger %s: %d companies, %lld accounts, %lld entries, %lld lines; journal %s (%.1f MB)\n",
                 qPrintable(database), int(l.companyIds.size()), l.accounts, l.headers, l.lines, qPrintable(journal),
                 double(QFileInfo(journal).size()) / 1e6);
@@ -561,7 +574,8 @@ int compare(const QString& socket, const QString& database, const QString& journ
     if (kb.size() != 3)
         throw std::runtime_error("the memory measure printed nothing");
 
-    std::printf("\n%d rounds, one measure after the other, milliseconds:\n", rounds);
+    std::printf("\n%d rounds, one measure after the other, milliseconds; load average at the end %s\n", rounds,
+                qPrintable(loadAverage()));
     std::printf("%-52s %9s %9s %9s\n", "", "least", "median", "greatest");
     printRow(QStringLiteral("ours: trial balance, company %1, %2 (year %3)").arg(company).arg(last.description).arg(years.size()), ours, shapeOne);
     for (const Bound& b : bound)
@@ -593,7 +607,7 @@ int compare(const QString& socket, const QString& database, const QString& journ
                 ours.median(), oursFirst.median(), qPrintable(ratioText(H)));
     std::printf("All / lower bound, all companies:      %8.1f / %8.1f ms = %s  (target at most 2)\n", oursAll.median(),
                 ba.sample.median(), qPrintable(ratioText(A)));
-    std::printf("peak memory, trial balance with All:   %.0f MB (%.0f MB before the refresh; %s grid rows)  (target under 300 MB)\n",
+    std::printf("peak memory, trial balance with All:   %.1f MB (%.1f MB before the refresh; %s grid rows)  (target under 300 MB)\n",
                 peakMb, kb[0].toDouble() / 1024, qPrintable(kb[2]));
     std::printf("ratios: bound=%s ledger=%s history=%s all_bound=%s\n", qPrintable(ratioText(B)), qPrintable(ratioText(L)),
                 qPrintable(ratioText(H)), qPrintable(ratioText(A)));
