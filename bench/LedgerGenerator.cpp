@@ -174,7 +174,8 @@ Ledger generateLedger(db::Connection& admin, const QString& sourceDir, const QSt
                                 .arg(sqlText(QStringLiteral("Cost centre %1").arg(number))));
                 for (int j = 0; j < size.accountsPerCostCentre; ++j) {
                     const int object = postingObjects[(k * 11 + j * step) % postingObjects.size()];
-                    accounts.add(QStringLiteral("(%1, %2, %3, %4)").arg(++accountId).arg(centreId).arg(object)
+                    ++accountId;
+                    accounts.add(QStringLiteral("(%1, %2, %3, %4)").arg(accountId).arg(centreId).arg(object)
                                      .arg(sqlText(QStringLiteral("Account %1").arg(accountId))));
                     own << accountId;
                 }
@@ -358,8 +359,17 @@ qint64 writeJournal(db::Connection& c, const QString& path)
             "FROM transactions t JOIN `transaction details` d ON d.`transaction id` = t.id "
             "WHERE t.id BETWEEN %1 AND %2 ORDER BY t.id, d.`line nr`, d.id").arg(from).arg(from + chunk - 1), {});
         qint64 header = 0;
+        Money balance;
+        // The tools refuse an entry whose lines do not sum to zero, and so would a reader of
+        // the ledger: it is reported here by its id rather than as the tools' parse error.
+        const auto closeEntry = [&] {
+            if (!balance.isZero())
+                throw db::DbError(QStringLiteral("entry %1 does not balance: its lines sum to %2")
+                                      .arg(header).arg(balance.toDecimalText()));
+        };
         for (const auto& row : rows.rows) {
             if (row.value(0).toLongLong() != header) {
+                closeEntry();
                 header = row.value(0).toLongLong();
                 out += '\n';
                 out += row.value(1).toDate().toString(Qt::ISODate).toUtf8();
@@ -373,6 +383,7 @@ qint64 writeJournal(db::Connection& c, const QString& path)
             if (account.isEmpty() || !amount || amount->units() % 100 != 0)
                 throw db::DbError(QStringLiteral("entry %1 has a line the journal cannot hold (account %2, amount %3)")
                                       .arg(header).arg(row.value(5).toLongLong()).arg(row.value(6).toString()));
+            balance += *amount;
             // Two spaces end an account name; the amount with exactly two decimals.
             const qint64 cents = amount->units() / 100;
             out += "    ";
@@ -383,6 +394,7 @@ qint64 writeJournal(db::Connection& c, const QString& path)
             out += '\n';
             ++postings;
         }
+        closeEntry();
         write(out);
         out.clear();
     }

@@ -148,7 +148,8 @@ void saveEntry(TfrmMain& w, const bench::Ledger& l)
         line.lineNr = n;
         line.accountId = accounts.rows.value((n - 1) % qMax(1, int(accounts.rows.size()))).value(0).toLongLong();
         line.description = QStringLiteral("Benchmark line %1").arg(n);
-        line.amount = n < 100 ? Money::fromUnits(qint64(n) * 12345) : -total;
+        // Two decimals at most, as the editor's checks let them through: the column keeps two.
+        line.amount = n < 100 ? Money::fromUnits(qint64(n) * 1234500) : -total;
         total += line.amount;
         lines << line;
     }
