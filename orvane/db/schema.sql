@@ -170,9 +170,14 @@ CREATE TABLE `file list` (
 -- balance reads instead of every line of every earlier year, so its cost does not grow with the
 -- years of history. The triggers below keep it in the same transaction as the lines and headers
 -- they follow; nothing else writes it. `month` is the first day of the month of the header's date.
--- Lines whose header does not exist count nowhere, here as in the reports; a header is never
--- inserted after lines that point at it (the program writes the header first), so inserting a
--- header has no trigger: one would have to lock the next lines' gap and serialise every save.
+--
+-- The table can only agree with the lines if every line has its header, so the triggers refuse
+-- what would leave a line without one: a line for a header that does not exist, a header
+-- removed or renumbered while it has lines. They refuse by writing NULL into `month` (a
+-- single statement cannot signal), which the server rejects as "Column 'month' cannot be null"
+-- under the strict SQL mode the triggers are made in (the server's default, and the program's).
+-- A header is always written before its lines, so inserting one needs no trigger (one would have
+-- to lock the gap where the next lines go and so make every save wait for every other).
 CREATE TABLE `account month totals` (
   `account id` INT           NOT NULL,
   month        DATE          NOT NULL,
@@ -185,7 +190,8 @@ CREATE TRIGGER `account month totals line added` AFTER INSERT ON `transaction de
   INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
   SELECT NEW.`account id`, `transaction date` - INTERVAL DAYOFMONTH(`transaction date`) - 1 DAY,
          `company id`, NEW.amount
-  FROM transactions WHERE id = NEW.`transaction id`
+  FROM (SELECT NEW.`transaction id` AS header) AS line
+  LEFT JOIN transactions ON transactions.id = line.header
   ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
 
 CREATE TRIGGER `account month totals line changed` AFTER UPDATE ON `transaction details` FOR EACH ROW
@@ -194,10 +200,10 @@ CREATE TRIGGER `account month totals line changed` AFTER UPDATE ON `transaction 
          `company id`, changed.amount
   FROM (SELECT OLD.`transaction id` AS header, OLD.`account id` AS account, -OLD.amount AS amount
         UNION ALL
-        SELECT NEW.`transaction id`, NEW.`account id`, NEW.amount) AS changed, transactions
-  WHERE transactions.id = changed.header
-    AND (OLD.amount <> NEW.amount OR OLD.`account id` <> NEW.`account id`
-         OR OLD.`transaction id` <> NEW.`transaction id`)
+        SELECT NEW.`transaction id`, NEW.`account id`, NEW.amount) AS changed
+  LEFT JOIN transactions ON transactions.id = changed.header
+  WHERE OLD.amount <> NEW.amount OR OLD.`account id` <> NEW.`account id`
+        OR OLD.`transaction id` <> NEW.`transaction id`
   ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
 
 CREATE TRIGGER `account month totals line removed` AFTER DELETE ON `transaction details` FOR EACH ROW
@@ -207,8 +213,8 @@ CREATE TRIGGER `account month totals line removed` AFTER DELETE ON `transaction 
   FROM transactions WHERE id = OLD.`transaction id`
   ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
 
--- A header moved to another date or company (or renumbered) takes its lines' sums along; any
--- other change to a header (its description, whether it is posted) reads no lines.
+-- A header moved to another date or company takes its lines' sums along; any other change to
+-- a header (its description, whether it is posted) reads no lines.
 CREATE TRIGGER `account month totals header changed` AFTER UPDATE ON transactions FOR EACH ROW
   INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
   SELECT moved.account, moved.month, moved.company, moved.amount
@@ -217,23 +223,24 @@ CREATE TRIGGER `account month totals header changed` AFTER UPDATE ON transaction
                OLD.`company id` AS company, -SUM(amount) AS amount
         FROM `transaction details`
         WHERE `transaction id` = OLD.id
-          AND (OLD.`transaction date` <> NEW.`transaction date` OR OLD.`company id` <> NEW.`company id`
-               OR OLD.id <> NEW.id)
+          AND (OLD.`transaction date` <> NEW.`transaction date` OR OLD.`company id` <> NEW.`company id`)
         GROUP BY `account id`
         UNION ALL
         SELECT `account id`,
                NEW.`transaction date` - INTERVAL DAYOFMONTH(NEW.`transaction date`) - 1 DAY,
                NEW.`company id`, SUM(amount)
         FROM `transaction details`
-        WHERE `transaction id` = NEW.id
-          AND (OLD.`transaction date` <> NEW.`transaction date` OR OLD.`company id` <> NEW.`company id`
-               OR OLD.id <> NEW.id)
-        GROUP BY `account id`) AS moved
+        WHERE `transaction id` = OLD.id
+          AND (OLD.`transaction date` <> NEW.`transaction date` OR OLD.`company id` <> NEW.`company id`)
+        GROUP BY `account id`
+        UNION ALL
+        SELECT `account id`, NULL, NULL, 0
+        FROM `transaction details`
+        WHERE `transaction id` = OLD.id AND OLD.id <> NEW.id) AS moved
   ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
 
 CREATE TRIGGER `account month totals header removed` AFTER DELETE ON transactions FOR EACH ROW
   INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
-  SELECT `account id`, OLD.`transaction date` - INTERVAL DAYOFMONTH(OLD.`transaction date`) - 1 DAY,
-         OLD.`company id`, -SUM(amount)
-  FROM `transaction details` WHERE `transaction id` = OLD.id GROUP BY `account id`
-  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+  SELECT `account id`, NULL, NULL, 0
+  FROM `transaction details` WHERE `transaction id` = OLD.id
+  LIMIT 1;

@@ -498,7 +498,9 @@ private slots:
         QTest::newRow("line gap") << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"),
                                                  line.arg(7).arg(3).arg("-10").arg("No")}
                                   << "the live lines of a header are not numbered 1 to n";
-        QTest::newRow("orphan line") << QStringList{line.arg(99).arg(1).arg("0").arg("No")} << "a line without its header";
+        QTest::newRow("orphan line") << QStringList{"DROP TRIGGER `account month totals line added`",
+                                                    line.arg(99).arg(1).arg("0").arg("No")}
+                                     << "a line without its header";
         QTest::newRow("month total off by a cent")
             << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"), line.arg(7).arg(2).arg("-10").arg("No"),
                            "UPDATE `account month totals` SET amount = amount + 0.01"}
@@ -589,6 +591,69 @@ private slots:
         const QStringList found = invariantViolations(*c);
         QVERIFY2(!found.filter(rule + QStringLiteral(": ")).isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
         m_checked = true;   // the damage is the point here, not a finding
+    }
+
+    // The account month totals follow every change a statement can make to lines and headers,
+    // and a change that would leave a line without its header is refused, so the totals can
+    // never disagree with the lines the reports would read.
+    void monthTotalsFollowTheLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a line added") << "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
+                                         "`line description`, amount) VALUES (1, 3, 12, 'More', 0.01)" << false;
+        QTest::newRow("amount changed") << "UPDATE `transaction details` SET amount = amount - 0.01 WHERE id = 1" << false;
+        QTest::newRow("line flagged deleted, as a rewrite does")
+            << "UPDATE `transaction details` SET deleted = 'Yes' WHERE `transaction id` = 2" << false;
+        QTest::newRow("line to another account") << "UPDATE `transaction details` SET `account id` = 13 WHERE id = 2" << false;
+        QTest::newRow("line to another header") << "UPDATE `transaction details` SET `transaction id` = 2 WHERE id = 1" << false;
+        QTest::newRow("line removed") << "DELETE FROM `transaction details` WHERE id = 3" << false;
+        QTest::newRow("header to another month") << "UPDATE transactions SET `transaction date` = '2025-02-01' WHERE id = 1"
+                                                 << false;
+        QTest::newRow("header to another company") << "UPDATE transactions SET `company id` = 2 WHERE id = 2" << false;
+        QTest::newRow("header described again") << "UPDATE transactions SET `transaction description` = 'x', posted = 'Yes'"
+                                                << false;
+        QTest::newRow("header without lines removed") << "DELETE FROM transactions WHERE id = 3" << false;
+        QTest::newRow("a line for no header")
+            << "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount) "
+               "VALUES (99, 1, 10, 'Lost', 5)" << true;
+        QTest::newRow("line moved to no header") << "UPDATE `transaction details` SET `transaction id` = 99 WHERE id = 1"
+                                                 << true;
+        QTest::newRow("header with lines removed") << "DELETE FROM transactions WHERE id = 1" << true;
+        QTest::newRow("header with lines renumbered") << "UPDATE transactions SET id = 50 WHERE id = 2" << true;
+    }
+
+    void monthTotalsFollowTheLines()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, refused);
+        auto c = testsupport::connect(testsupport::freshDatabaseForCurrentTest());
+        c->executeDirect(QStringLiteral(
+            "INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, `transaction date`, "
+            "`transaction description`) VALUES (1, 1, 'JE', 1, '2025-01-31', 'a'), (2, 1, 'JE', 2, '2025-03-01', 'b'), "
+            "(3, 2, 'JE', 1, '2025-03-02', 'c')"));
+        c->executeDirect(QStringLiteral(
+            "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount) "
+            "VALUES (1, 1, 10, 'A', 100.25), (1, 2, 11, 'B', -100.25), (2, 1, 10, 'C', 7), (2, 2, 12, 'D', -7)"));
+        const QString totals = QStringLiteral("SELECT * FROM `account month totals` ORDER BY `account id`, month, `company id`");
+        const QList<QStringList> before = storedRows(*c, totals);
+        QCOMPARE(before.size(), 4);
+        bool failed = false;
+        try {
+            c->executeDirect(change);
+        } catch (const db::DbError& e) {
+            failed = true;
+            QCOMPARE(e.code(), 1048);   // Column 'month' cannot be null
+        }
+        QCOMPARE(failed, refused);
+        if (refused)
+            QCOMPARE(storedRows(*c, totals), before);
+        // The invariants, run after the case, compare every total with its lines; headers and
+        // lines left unbalanced here on purpose are not the point.
+        const QStringList off = invariantViolations(*c).filter(
+            QStringLiteral("an account month total that is not the sum of its lines: "));
+        QCOMPARE(off, QStringList());
+        m_checked = true;
     }
 
     // ---- connections that drop -------------------------------------------------------------------
