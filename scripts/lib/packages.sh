@@ -7,6 +7,7 @@ ORVANE_PACKAGES=(
   libzip-dev libpugixml-dev libreoffice-calc-nogui
   python3 xvfb xauth fonts-dejavu-core
   dpkg-dev file desktop-file-utils appstream
+  clang libclang-rt-14-dev
 )
 
 # Installs whatever of ORVANE_PACKAGES is missing; one apt-get update first, and only then.
