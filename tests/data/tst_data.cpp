@@ -47,6 +47,12 @@ int lineCount(const db::ServerSettings& settings)
     return q.recordCount();
 }
 
+// The entries the tests' lines belong to: the server refuses a line whose entry does not exist.
+const char* const InsertHeadersText =
+    "INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, "
+    "`transaction date`, `transaction description`) "
+    "VALUES (3, 1, 'JE', 3, '2025-01-01', 'three'), (7, 1, 'JE', 7, '2025-01-01', 'seven')";
+
 const char* const InsertLineText =
     "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
     "`line description`, amount, deleted) VALUES (7, 2, 1, 'as text', 1, 'No')";
@@ -206,6 +212,7 @@ private slots:
         auto c = testsupport::connect(testsupport::freshDatabaseForCurrentTest());
         const QList<Money> amounts{Money::fromWhole(900000000), Money::fromUnits(-100),
                                    Money::fromUnits(12345678900), Money::fromWhole(-900000000)};
+        c->executeDirect(InsertHeadersText);
         Query q(*c);
         q.sql() << "SELECT * FROM `transaction details` WHERE `transaction id` = -1";
         q.open();
@@ -323,6 +330,7 @@ private slots:
         QFETCH(int, connections);
 
         const auto settings = testsupport::freshDatabaseForCurrentTest();
+        testsupport::connect(settings)->executeDirect(InsertHeadersText);
         testsupport::connect(settings)->executeDirect(
             "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
             "`line description`, amount, deleted) VALUES (3, 1, 1, 'before', -5, 'No')");
@@ -372,6 +380,7 @@ private slots:
     void writeAfterTheServerDroppedAnIdleConnectionIsSentOnce()
     {
         const auto settings = testsupport::freshDatabaseForCurrentTest();
+        testsupport::connect(settings)->executeDirect(InsertHeadersText);
         testsupport::CuttingProxy proxy;
         auto c = testsupport::connect(proxy.through(settings));
         Query line(*c);
