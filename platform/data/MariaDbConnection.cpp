@@ -10,6 +10,9 @@
 #include <errmsg.h>
 
 #include <poll.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -17,6 +20,20 @@
 namespace db {
 
 namespace {
+
+// A query buffers its whole result, and a list read again frees the result before it just
+// before the new one arrives. Left to itself the C library hands that freed memory back to the
+// system at once, and the next result of the same size takes it back page by page, each page
+// faulted in and cleared: for a list of 10,000 rows that cost the program about three times as
+// much as turning the rows into values (16 ms against 6 ms). Up to 64 MiB of freed memory is
+// kept for the next result.
+void keepFreedMemoryForTheNextResult()
+{
+#if defined(__GLIBC__)
+    static const int kept = mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    Q_UNUSED(kept);
+#endif
+}
 
 // No ANSI_QUOTES (flag and date literals are double-quoted) and no ONLY_FULL_GROUP_BY (the
 // reports group by some columns and show others), whatever the server's own default is.
@@ -219,6 +236,8 @@ struct ResultBuffers {
     std::vector<my_bool> nulls;
     std::vector<my_bool> errors;
     std::vector<FieldKind> kinds;
+    std::vector<QByteArray> lastBytes;   // the text column's previous value as fetched
+    std::vector<QString> lastText;       // ... and as handed out
 
     explicit ResultBuffers(const QVector<FieldInfo>& fields)
     {
@@ -232,6 +251,8 @@ struct ResultBuffers {
         nulls.assign(n, 0);
         errors.assign(n, 0);
         kinds.resize(n);
+        lastBytes.resize(n);
+        lastText.resize(n);
         for (size_t i = 0; i < n; ++i) {
             kinds[i] = fields[qsizetype(i)].kind;
             MYSQL_BIND& b = binds[i];
@@ -283,8 +304,17 @@ struct ResultBuffers {
         default:
             break;
         }
-        if (lengths[i] <= binds[i].buffer_length)
-            return QVariant(QString::fromUtf8(texts[i].constData(), qsizetype(lengths[i])));
+        if (lengths[i] <= binds[i].buffer_length) {
+            // A column often holds the same text row after row (a company's name, a flag, a
+            // user's login): the rows then share one string instead of each holding a copy.
+            const QByteArrayView bytes(texts[i].constData(), qsizetype(lengths[i]));
+            if (!lastText[i].isNull() && bytes == QByteArrayView(lastBytes[i]))
+                return QVariant(lastText[i]);
+            lastBytes[i].resize(bytes.size());   // keeps its buffer: no allocation per row
+            std::memcpy(lastBytes[i].data(), bytes.data(), size_t(bytes.size()));
+            lastText[i] = QString::fromUtf8(bytes);
+            return QVariant(lastText[i]);
+        }
         // Longer than the first buffer: fetch this column again in full.
         QByteArray whole(qsizetype(lengths[i]), Qt::Uninitialized);
         MYSQL_BIND b{};
@@ -316,6 +346,7 @@ class MariaDbConnection final : public Connection {
 public:
     explicit MariaDbConnection(const ServerSettings& settings) : m_settings(settings)
     {
+        keepFreedMemoryForTheNextResult();
         connect();
     }
 

@@ -207,6 +207,38 @@ private slots:
         QCOMPARE(q["m"].asMoney(), Money());
     }
 
+    // Rows that repeat the row before share its text; every row must still read as stored.
+    void textsOfSuccessiveRowsComeBackAsStored_data()
+    {
+        QTest::addColumn<QVariantList>("texts");   // one row each; an invalid QVariant is NULL
+        const QString longer(300, QLatin1Char('L'));   // beyond the first fetch buffer
+        QTest::newRow("the same on every row") << QVariantList{"Alpha Ltd", "Alpha Ltd", "Alpha Ltd"};
+        QTest::newRow("a start of the text before") << QVariantList{"ab", "a", "abc", "ab", "ab"};
+        QTest::newRow("same length, other text") << QVariantList{"No", "No", "Ja", "No"};
+        QTest::newRow("empty between equals") << QVariantList{"x", "", "", "x"};
+        QTest::newRow("null between equals") << QVariantList{"x", QVariant(), "x", QVariant(), QVariant(), ""};
+        QTest::newRow("non-latin") << QVariantList{QString::fromUtf8("Ünïcödé"), QString::fromUtf8("Ünïcödé"),
+                                                   QString::fromUtf8("Ünïcöde")};
+        QTest::newRow("long between short") << QVariantList{"L", longer, "L", longer, longer, longer.left(256)};
+    }
+
+    void textsOfSuccessiveRowsComeBackAsStored()
+    {
+        QFETCH(QVariantList, texts);
+        auto c = testsupport::connect(testsupport::freshDatabaseForCurrentTest());
+        c->executeDirect(QStringLiteral("CREATE TEMPORARY TABLE texts (n INT NOT NULL, t VARCHAR(400) NULL)"));
+        for (int n = 0; n < texts.size(); ++n)
+            c->execute(QStringLiteral("INSERT INTO texts (n, t) VALUES (?, ?)"), {n, texts[n]});
+        Query q(*c);
+        q.sql() << "SELECT t FROM texts ORDER BY n";
+        q.open();
+        QCOMPARE(q.recordCount(), texts.size());
+        for (int n = 0; n < texts.size(); ++n, q.next()) {
+            QCOMPARE(q["t"].isNull(), !texts[n].isValid());
+            QCOMPARE(q["t"].asString(), texts[n].toString());
+        }
+    }
+
     void amountsAreExact()
     {
         auto c = testsupport::connect(testsupport::freshDatabaseForCurrentTest());
