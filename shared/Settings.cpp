@@ -72,6 +72,8 @@ db::ServerSettings Settings::database() const
                            QStringLiteral("a whole number from 1 to 65535"));
         server.port = unsigned(*port);
     }
+    server.readTimeout = optionalSeconds(QStringLiteral("ReadTimeout"), server.readTimeout);
+    server.lockWaitTimeout = optionalSeconds(QStringLiteral("LockWaitTimeout"), server.lockWaitTimeout);
     server.database = filledValue(DatabaseSection, QStringLiteral("Database"));
     server.userName = filledValue(DatabaseSection, QStringLiteral("User_Name"));
     // A database account may have an empty password, but the key must be there.
@@ -88,6 +90,17 @@ db::ServerSettings Settings::database() const
     if (server.tlsMode == QLatin1String("verify"))
         server.tlsCaFile = filledValue(DatabaseSection, QStringLiteral("TlsCaFile"));
     return server;
+}
+
+unsigned Settings::optionalSeconds(const QString& key, unsigned otherwise) const
+{
+    const QSettings ini(m_path, QSettings::IniFormat);
+    if (!ini.contains(DatabaseSection + u'/' + key))
+        return otherwise;
+    const std::optional<qint32> seconds = TextToInt32(value(DatabaseSection, key));
+    if (!seconds || *seconds < 1 || *seconds > 3600)
+        throw unusable(DatabaseSection, key, QStringLiteral("a whole number of seconds from 1 to 3600"));
+    return unsigned(*seconds);
 }
 
 PepperCores Settings::pepperCores() const

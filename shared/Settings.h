@@ -38,6 +38,8 @@ public:
     // [Database] Server, Port (not needed for a socket path), Database, User_Name, Password,
     // TlsMode ("off" or "verify"), TlsCaFile (needed for "verify"). A Server beginning with '/'
     // names a socket; any other, "localhost" too, is a host reached over TCP at Port.
+    // ReadTimeout and LockWaitTimeout (seconds) may be left out: they have working defaults,
+    // and only a slow line or a very large report calls for others.
     db::ServerSettings database() const;
     // [Digest] ShortPepperCore, LongPepperCore
     PepperCores pepperCores() const;
@@ -57,6 +59,8 @@ public:
 private:
     // value() that must not be empty.
     QString filledValue(const QString& section, const QString& key) const;
+    // A [Database] key that may be left out, as a number of seconds.
+    unsigned optionalSeconds(const QString& key, unsigned otherwise) const;
 
     QString m_path;
 };

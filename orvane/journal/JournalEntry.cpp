@@ -290,14 +290,39 @@ void TfrmJournalEntry::btnOKClick()
         return;
     }
 
-    // 5. The save, whole or not at all.
+    // 5. The save, whole or not at all; never twice.
+    if (!settleEarlierSave())
+        return;
     const JournalEntryHeader header{comboId(frmMain->cbCompany), frmMain->userId(), date,
                                     edtJournalEntryDescription->text()};
     try {
         SaveJournalEntry(qrTransactions, frmMain->qrCostCentres, frmMain->qrTransactionDetails, header, lines);
+    } catch (const JournalSaveOutcomeUnknown& unknown) {
+        m_unsettledSave = unknown.entry();
+        Boodskap(JournalSaveFailureMessage(std::current_exception()));
+        return;
     } catch (const std::exception&) {
-        Boodskap(QStringLiteral("Journal entry could not be saved.  Please try again."));
+        Boodskap(JournalSaveFailureMessage(std::current_exception()));
         return;
     }
     accept();
+}
+
+bool TfrmJournalEntry::settleEarlierSave()
+{
+    if (!m_unsettledSave)
+        return true;
+    try {
+        if (!IsJournalEntryStored(qrTransactions, *m_unsettledSave)) {
+            m_unsettledSave.reset();
+            return true;
+        }
+    } catch (const db::DbError&) {
+        Boodskap(JournalSaveFailureMessage(std::make_exception_ptr(JournalSaveOutcomeUnknown(*m_unsettledSave))));
+        return false;
+    }
+    Boodskap(QStringLiteral("The journal entry was saved as JE %1 before the connection was lost.")
+                 .arg(m_unsettledSave->number));
+    accept();
+    return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveJournalEntry.h"
+
 #include "platform/data/Query.h"
 
 #include <QDialog>
@@ -68,4 +70,9 @@ private:
     // Moves between the typed cells for Enter and the arrow keys; true when the key was used.
     // `editor` is the open cell editor, if any.
     bool moveInGrid(int key, const QLineEdit* editor);
+    // Asks the server about an earlier OK whose save may or may not have been stored; false when
+    // OK has nothing more to do (it was stored and the editor closes, or it still cannot be told).
+    bool settleEarlierSave();
+
+    std::optional<StoredJournalEntry> m_unsettledSave;
 };

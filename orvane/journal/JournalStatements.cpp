@@ -66,3 +66,15 @@ QStringList JournalEntryLineRowsLines(qint64 headerId)
     return {QStringLiteral("SELECT * FROM `transaction details` WHERE `transaction id` = ")
             + QString::number(headerId)};
 }
+
+QStringList StoredJournalEntryLines(qint64 headerId, int companyId, int number, qint64 createdBy)
+{
+    return {QStringLiteral("SELECT id FROM transactions WHERE"),
+            QStringLiteral("(id = ") + QString::number(headerId) + QLatin1Char(')'),
+            QStringLiteral(" and ") + companyCondition(companyId),
+            QStringLiteral(" and (`transaction type` = \"JE\")"),
+            QStringLiteral(" and (`transaction number` = ") + QString::number(number) + QLatin1Char(')'),
+            QStringLiteral(" and (`created by` = ") + QString::number(createdBy) + QLatin1Char(')'),
+            QStringLiteral(" and (`transaction date` = :TransactionDate)"),
+            QStringLiteral(" and (`transaction description` = :TransactionDescription)")};
+}

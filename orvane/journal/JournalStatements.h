@@ -27,3 +27,7 @@ QStringList NewJournalEntryHeaderLines();
 
 // The line rows stored under one header.
 QStringList JournalEntryLineRowsLines(qint64 headerId);
+
+// The header with this id, if it is the journal entry of this company, number and creator; the
+// date and description are bound as :TransactionDate and :TransactionDescription.
+QStringList StoredJournalEntryLines(qint64 headerId, int companyId, int number, qint64 createdBy);

@@ -2,6 +2,16 @@
 
 #include "JournalStatements.h"
 
+JournalEntryNumberTooLarge::JournalEntryNumberTooLarge(qint64 number)
+    : std::runtime_error("The next journal entry number is too large."), m_number(number)
+{
+}
+
+JournalSaveOutcomeUnknown::JournalSaveOutcomeUnknown(StoredJournalEntry entry)
+    : std::runtime_error("Whether the journal entry was stored is not known."), m_entry(std::move(entry))
+{
+}
+
 namespace {
 
 JournalSaveStepHook stepHook;
@@ -12,26 +22,49 @@ void stepDone(const QString& step)
         stepHook(step);
 }
 
-int NextJournalEntryNumber(db::Query& qrTransactions, db::Query& qrCostCentres, int companyId)
+qint64 NextJournalEntryNumber(db::Query& qrTransactions, db::Query& qrCostCentres, int companyId)
 {
     qrTransactions.setSql(LockCompanyLines(companyId));
     qrTransactions.open();
     qrTransactions.setSql(LastJournalEntryNumberLines(companyId));
     qrTransactions.open();
     if (!qrTransactions.isEmpty())
-        return int(qrTransactions.fieldByName(QStringLiteral("transaction number")).asInteger()) + 1;
+        return qrTransactions.fieldByName(QStringLiteral("transaction number")).asInteger() + 1;
     qrCostCentres.setSql(LastCostCentreLines(companyId));
     qrCostCentres.open();
     if (!qrCostCentres.isEmpty())
-        return int(qrCostCentres.fieldByName(QStringLiteral("cost centre number")).asInteger()) + 1;
+        return qrCostCentres.fieldByName(QStringLiteral("cost centre number")).asInteger() + 1;
     return 1;
+}
+
+// The number the entry gets. A cost centre number may be as large as any unsigned 32-bit number,
+// and a company's last entry may have the largest number there is: the next number must still
+// fit, or nothing is stored.
+int NumberThatFits(qint64 next)
+{
+    if (next > LargestJournalEntryNumber)
+        throw JournalEntryNumberTooLarge(next);
+    return int(next);
+}
+
+// After the COMMIT's answer was lost: the server is asked again. Asking reconnects, and the data
+// layer first ends the lost session, so that a COMMIT still on its way cannot land afterwards
+// and what is read here is final.
+bool StoredAfterAll(db::Query& qrTransactions, const StoredJournalEntry& entry)
+{
+    try {
+        return IsJournalEntryStored(qrTransactions, entry);
+    } catch (const db::DbError&) {
+        throw JournalSaveOutcomeUnknown(entry);
+    }
 }
 
 int SaveOnce(db::Query& qrTransactions, db::Query& qrCostCentres, db::Query& qrTransactionDetails,
              const JournalEntryHeader& header, const QList<JournalEntryLine>& lines)
 {
     db::Transaction transaction(qrTransactions.connection());
-    const int JournalEntryNumber = NextJournalEntryNumber(qrTransactions, qrCostCentres, header.companyId);
+    const int JournalEntryNumber =
+        NumberThatFits(NextJournalEntryNumber(qrTransactions, qrCostCentres, header.companyId));
 
     qrTransactions.setSql(NewJournalEntryHeaderLines());
     qrTransactions.open();
@@ -71,7 +104,12 @@ int SaveOnce(db::Query& qrTransactions, db::Query& qrCostCentres, db::Query& qrT
         stepDone(QStringLiteral("line ") + QString::number(line.lineNr));
     }
 
-    transaction.commit();
+    try {
+        transaction.commit();
+    } catch (const db::ConnectionLost&) {
+        if (!StoredAfterAll(qrTransactions, {headerId, JournalEntryNumber, header}))
+            throw;
+    }
     return JournalEntryNumber;
 }
 
@@ -92,6 +130,39 @@ int SaveJournalEntry(db::Query& qrTransactions, db::Query& qrCostCentres, db::Qu
         }
         // The transaction has been rolled back; the next attempt draws a fresh number.
     }
+}
+
+bool IsJournalEntryStored(db::Query& qrTransactions, const StoredJournalEntry& entry)
+{
+    const JournalEntryHeader& header = entry.header;
+    qrTransactions.setSql(StoredJournalEntryLines(entry.headerId, header.companyId, entry.number, header.createdBy));
+    qrTransactions.clearBindings();
+    qrTransactions.bind(QStringLiteral("TransactionDate"), header.date);
+    qrTransactions.bind(QStringLiteral("TransactionDescription"), header.description);
+    qrTransactions.open();
+    return !qrTransactions.isEmpty();
+}
+
+QString JournalSaveFailureMessage(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const JournalSaveOutcomeUnknown&) {
+        return QStringLiteral("The connection to the database was lost while the journal entry was being saved, "
+                              "and whether it was saved is not known.  Press OK again when the database can be "
+                              "reached: an entry that was saved will not be saved twice.");
+    } catch (const JournalEntryNumberTooLarge& e) {
+        return QStringLiteral("Journal entry could not be saved: its number would be %1, and a journal entry "
+                              "number cannot be larger than %2.")
+            .arg(e.number())
+            .arg(LargestJournalEntryNumber);
+    } catch (const db::ServerBusy&) {
+    } catch (const db::NoAnswer&) {
+    } catch (...) {
+        return QStringLiteral("Journal entry could not be saved.  Please try again.");
+    }
+    return QStringLiteral("Journal entry could not be saved.  Another save of this company is still in "
+                          "progress, or the database server does not answer.  Please try again.");
 }
 
 void setJournalSaveStepHook(JournalSaveStepHook hook)

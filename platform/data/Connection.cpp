@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 namespace db {
 
 QString Connection::quoteName(const QString& name) const
@@ -37,12 +39,21 @@ void Transaction::commit()
 
 namespace {
 BusyHook installedHook = nullptr;
-int busyDepth = 0;
+// The wait cursor is the user interface's: a request on another thread (a test's second desktop,
+// say) leaves it alone.
+std::thread::id hookThread;
+thread_local int busyDepth = 0;
+
+bool onHookThread()
+{
+    return installedHook && std::this_thread::get_id() == hookThread;
+}
 } // namespace
 
 void setBusyHook(BusyHook hook)
 {
     installedHook = hook;
+    hookThread = std::this_thread::get_id();
 }
 
 BusyHook busyHook()
@@ -52,13 +63,13 @@ BusyHook busyHook()
 
 BusyGuard::BusyGuard()
 {
-    if (busyDepth++ == 0 && installedHook)
+    if (busyDepth++ == 0 && onHookThread())
         installedHook(true);
 }
 
 BusyGuard::~BusyGuard()
 {
-    if (--busyDepth == 0 && installedHook)
+    if (--busyDepth == 0 && onHookThread())
         installedHook(false);
 }
 

@@ -45,6 +45,13 @@ struct ServerSettings {
     QString password;
     QString tlsMode = QStringLiteral("off");
     QString tlsCaFile;
+    // Seconds a request waits for the server's answer before the connection is given up, long
+    // enough for the largest report over a slow line: without it a network that swallows bytes
+    // freezes the program for good.
+    unsigned readTimeout = 60;
+    // Seconds a statement waits for a row another session has locked. Saves hold their locks for
+    // milliseconds, so a long wait means that session is stuck; waiting on only freezes this one.
+    unsigned lockWaitTimeout = 10;
 };
 
 // A database connection: MariaDB through Connector/C, or an SQLite file. Statements use '?'
@@ -90,7 +97,8 @@ private:
 };
 
 // The user interface shows a wait cursor while a request runs; the data layer knows no windows,
-// so the interface installs this hook (true when a request starts, false when it ends).
+// so the interface installs this hook (true when a request starts, false when it ends). It runs
+// only for requests made on the thread that installed it.
 using BusyHook = void (*)(bool busy);
 void setBusyHook(BusyHook hook);
 BusyHook busyHook();

@@ -38,10 +38,26 @@ public:
     using DbError::DbError;
 };
 
-// The server chose this transaction as a deadlock victim (1213) or a lock wait timed out (1205).
+// The server chose this transaction as a deadlock victim (1213): it has been rolled back, and
+// running it again at once usually succeeds.
 class Deadlock : public DbError {
 public:
     using DbError::DbError;
+};
+
+// A row this transaction needs stayed locked by another session for the whole lock wait (1205),
+// or the server did not answer within the read timeout. Either way something else holds up the
+// work, and running it again at once would only wait as long again.
+class ServerBusy : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// The server did not answer a request within the read timeout: the connection is given up, as a
+// lost one is; whether the request ran is not known.
+class NoAnswer : public ConnectionLost {
+public:
+    using ConnectionLost::ConnectionLost;
 };
 
 } // namespace db

@@ -4,7 +4,9 @@
 #include "base/Money.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 
 #include <mysql.h>
 #include <errmsg.h>
@@ -14,7 +16,9 @@
 #include <malloc.h>
 #endif
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -35,10 +39,42 @@ void keepFreedMemoryForTheNextResult()
 #endif
 }
 
-// No ANSI_QUOTES (flag and date literals are double-quoted) and no ONLY_FULL_GROUP_BY (the
-// reports group by some columns and show others), whatever the server's own default is.
-const char* const SessionSqlMode =
-    "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
+// The session's rules, whatever the server's own defaults are:
+// - no ANSI_QUOTES (flag and date literals are double-quoted) and no ONLY_FULL_GROUP_BY (the
+//   reports group by some columns and show others);
+// - a short wait for a locked row (see ServerSettings::lockWaitTimeout);
+// - on MariaDB, a transaction left without a request for twice as long as this side waits for
+//   an answer is rolled back and its session ended. The program never leaves a transaction
+//   waiting for the user, so such a session belongs to a client that is gone or cut off, and it
+//   would otherwise hold its locks (a company's numbering among them) until the server notices,
+//   hours later. MySQL skips the part in the versioned comment.
+QByteArray sessionSettings(const ServerSettings& settings)
+{
+    return QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
+                          "NO_ENGINE_SUBSTITUTION', innodb_lock_wait_timeout = %1"
+                          " /*M!100300 , idle_transaction_timeout = %2 */")
+        .arg(settings.lockWaitTimeout)
+        .arg(2 * settings.readTimeout)
+        .toLatin1();
+}
+
+// Which server session a connection had: its number, and the server instance that gave it.
+// Session numbers start again at 1 when a server restarts and mean nothing on another server,
+// so the instance is named by host name, port and start time.
+struct Session {
+    qint64 id = 0;
+    QString server;
+    qint64 startedAt = 0;   // seconds since 1970, as the server reckons it
+
+    bool sameServerAs(const Session& other) const
+    {
+        // Start time is worked out from the uptime, to the second, at two moments.
+        return id != 0 && server == other.server && std::abs(startedAt - other.startedAt) <= 2;
+    }
+};
+
+const char* const SessionQuery = "SELECT CONNECTION_ID(), CONCAT(@@hostname, ':', @@port), UNIX_TIMESTAMP()";
+const char* const UptimeQuery = "SHOW GLOBAL STATUS LIKE 'Uptime'";
 
 bool isConnectionLoss(unsigned code)
 {
@@ -236,6 +272,7 @@ struct ResultBuffers {
     std::vector<my_bool> nulls;
     std::vector<my_bool> errors;
     std::vector<FieldKind> kinds;
+    std::vector<QString> names;
     std::vector<QByteArray> lastBytes;   // the text column's previous value as fetched
     std::vector<QString> lastText;       // ... and as handed out
 
@@ -255,6 +292,7 @@ struct ResultBuffers {
         lastText.resize(n);
         for (size_t i = 0; i < n; ++i) {
             kinds[i] = fields[qsizetype(i)].kind;
+            names.push_back(fields[qsizetype(i)].name);
             MYSQL_BIND& b = binds[i];
             b.is_null = &nulls[i];
             b.length = &lengths[i];
@@ -289,6 +327,10 @@ struct ResultBuffers {
             return {};
         switch (kinds[i]) {
         case FieldKind::Integer:
+            // An unsigned value past the highest signed one is flagged, never read wrapped round.
+            if (errors[i])
+                throw DbError(QStringLiteral("'%1' is not a valid integer value for field '%2'.")
+                                  .arg(QString::number(quint64(integers[i])), names[i]));
             return QVariant(qlonglong(integers[i]));
         case FieldKind::Float:
             return QVariant(doubles[i]);
@@ -335,8 +377,10 @@ struct ResultBuffers {
     const QString state = QString::fromLatin1(sqlState);
     if (code == 1062)
         throw DuplicateKey(text, int(code), state, statement);
-    if (code == 1213 || code == 1205)
+    if (code == 1213)
         throw Deadlock(text, int(code), state, statement);
+    if (code == 1205)
+        throw ServerBusy(text, int(code), state, statement);
     if (isConnectionLoss(code))
         throw ConnectionLost(text, int(code), state, statement);
     throw DbError(text, int(code), state, statement);
@@ -386,16 +430,22 @@ public:
     {
         BusyGuard busy;
         m_inTransaction = false;
+        if (!m_mysql)
+            throw ConnectionLost(QStringLiteral("The connection to the database was lost."));
+        const QElapsedTimer waited = started();
         if (mysql_commit(m_mysql) != 0)
-            raiseFromConnection(QStringLiteral("COMMIT"));
+            failRequest(waited, QStringLiteral("COMMIT"));
     }
 
     void rollback() override
     {
         BusyGuard busy;
         m_inTransaction = false;
+        if (!m_mysql)
+            return;   // the server rolled back when it lost the session
+        const QElapsedTimer waited = started();
         if (mysql_rollback(m_mysql) != 0)
-            raiseFromConnection(QStringLiteral("ROLLBACK"));
+            failRequest(waited, QStringLiteral("ROLLBACK"));
     }
 
     bool inTransaction() const override { return m_inTransaction; }
@@ -412,6 +462,8 @@ private:
         mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
         mysql_options(m_mysql, MYSQL_OPT_RECONNECT, &off);   // reconnecting is ours, see withReconnect
         mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        mysql_options(m_mysql, MYSQL_OPT_READ_TIMEOUT, &m_settings.readTimeout);
+        mysql_options(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &m_settings.readTimeout);
         const QByteArray ca = m_settings.tlsCaFile.toUtf8();
         if (m_settings.tlsMode == QLatin1String("verify")) {
             mysql_options(m_mysql, MYSQL_OPT_SSL_ENFORCE, &on);
@@ -441,8 +493,104 @@ private:
             m_mysql = nullptr;
             throw ConnectionLost(text, int(code));
         }
-        if (mysql_query(m_mysql, SessionSqlMode) != 0)
-            raiseFromConnection(QString::fromLatin1(SessionSqlMode));
+        const QByteArray settings = sessionSettings(m_settings);
+        if (mysql_query(m_mysql, settings.constData()) != 0)
+            raiseFromConnection(QString::fromLatin1(settings));
+        m_session = currentSession();
+        endLostSession();
+    }
+
+    Session currentSession()
+    {
+        const QList<QByteArray> now = firstRow(SessionQuery);
+        const QList<QByteArray> uptime = firstRow(UptimeQuery);
+        Session session;
+        if (now.size() == 3 && uptime.size() == 2) {
+            session.id = now[0].toLongLong();
+            session.server = QString::fromUtf8(now[1]);
+            session.startedAt = now[2].toLongLong() - uptime[1].toLongLong();
+        }
+        return session;
+    }
+
+    // The first row of a text statement's result, NULLs as empty texts.
+    QList<QByteArray> firstRow(const char* statement)
+    {
+        if (mysql_query(m_mysql, statement) != 0)
+            raiseFromConnection(QString::fromLatin1(statement));
+        QList<QByteArray> values;
+        if (MYSQL_RES* res = mysql_store_result(m_mysql)) {
+            if (MYSQL_ROW row = mysql_fetch_row(res)) {
+                for (unsigned i = 0; i < mysql_num_fields(res); ++i)
+                    values << QByteArray(row[i]);
+            }
+            mysql_free_result(res);
+        }
+        return values;
+    }
+
+    // A session whose connection was lost may live on in the server: cut off by the network
+    // rather than closed, it keeps its transaction and its row locks, and a COMMIT held up on the
+    // way could still arrive. It is ended, and gone, before this connection does anything else,
+    // so that other users' saves are not held up by it and whatever this side now reads of its
+    // work is final.
+    void endLostSession()
+    {
+        if (!m_lostSession.sameServerAs(m_session)) {
+            m_lostSession = {};
+            return;
+        }
+        const QByteArray kill = "KILL CONNECTION " + QByteArray::number(m_lostSession.id);
+        if (mysql_query(m_mysql, kill.constData()) != 0) {
+            if (isConnectionLoss(mysql_errno(m_mysql)))
+                raiseFromConnection(QString::fromLatin1(kill));
+            m_lostSession = {};
+            return;   // already gone (1094), or not ours to end
+        }
+        const QByteArray stillThere =
+            "SELECT ID FROM information_schema.PROCESSLIST WHERE ID = " + QByteArray::number(m_lostSession.id);
+        const QElapsedTimer waited = started();
+        // Ending a session is asynchronous: it stops at its next check, a commit under way first.
+        while (waited.elapsed() < qint64(m_settings.readTimeout) * 1000 && !firstRow(stillThere.constData()).isEmpty())
+            QThread::msleep(10);
+        m_lostSession = {};
+    }
+
+    // The connection is given up after a loss. Its session is remembered, to be ended by the
+    // next connection.
+    void loseConnection()
+    {
+        if (m_mysql)
+            m_lostSession = m_session;
+        disconnect();
+    }
+
+    static QElapsedTimer started()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }
+
+    // Raises the error of the request that just failed. A lost connection is given up; one that
+    // was lost only after the whole read timeout is the server not answering.
+    [[noreturn]] void failRequest(const QElapsedTimer& waited, const QString& statement)
+    {
+        try {
+            raiseFromConnection(statement);
+        } catch (const ConnectionLost& lost) {
+            loseConnection();
+            throwNoAnswerIfTimedOut(waited, lost);
+            throw;
+        }
+    }
+
+    void throwNoAnswerIfTimedOut(const QElapsedTimer& waited, const ConnectionLost& lost) const
+    {
+        if (waited.elapsed() >= qint64(m_settings.readTimeout) * 1000 - 200)
+            throw NoAnswer(QStringLiteral("The database server did not answer within %1 seconds.")
+                               .arg(m_settings.readTimeout),
+                           lost.code(), lost.sqlState(), lost.statement());
     }
 
     void disconnect()
@@ -478,22 +626,23 @@ private:
     auto withReconnect(F request) -> decltype(request())
     {
         if (m_mysql && !m_inTransaction && idleConnectionEnded())
-            disconnect();
+            loseConnection();
         if (!m_mysql) {
             if (m_inTransaction)
                 throw ConnectionLost(QStringLiteral("The connection to the database was lost."));
             connect();
         }
         m_mayHaveWritten = false;
+        const QElapsedTimer waited = started();
         try {
             return request();
-        } catch (const ConnectionLost&) {
-            disconnect();
-            if (m_inTransaction) {
-                m_inTransaction = false;
-                throw;
-            }
-            if (m_mayHaveWritten)
+        } catch (const ConnectionLost& lost) {
+            loseConnection();
+            const bool inTransaction = std::exchange(m_inTransaction, false);
+            // A server that does not answer is not asked again: that would only freeze the
+            // program as long once more.
+            throwNoAnswerIfTimedOut(waited, lost);
+            if (inTransaction || m_mayHaveWritten)
                 throw;
             connect();
             return request();
@@ -619,8 +768,13 @@ private:
                 raiseFromStatement(stmt, sql);
             }
             QVector<QVariant> values(result.fields.size());
-            for (qsizetype c = 0; c < values.size(); ++c)
-                values[c] = row.value(stmt, size_t(c));
+            try {
+                for (qsizetype c = 0; c < values.size(); ++c)
+                    values[c] = row.value(stmt, size_t(c));
+            } catch (const DbError&) {
+                mysql_stmt_free_result(stmt);   // the statement stays usable for the next request
+                throw;
+            }
             result.rows << values;
         }
         mysql_stmt_free_result(stmt);
@@ -631,6 +785,8 @@ private:
     MYSQL* m_mysql = nullptr;
     bool m_inTransaction = false;
     bool m_mayHaveWritten = false;   // the request now running has gone out and may write
+    Session m_session;               // the session of the open connection
+    Session m_lostSession;           // the session of a connection lost since, still to be ended
     QHash<QString, MYSQL_STMT*> m_statements;
 };
 

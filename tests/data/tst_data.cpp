@@ -428,6 +428,93 @@ private slots:
         QCOMPARE(lineCount(settings), 2);
     }
 
+    // A row another session holds is waited for only as long as the lock wait, and that is not
+    // a deadlock: running the transaction again at once would only wait as long again.
+    void lockHeldElsewhereIsTheServerBeingBusyNotADeadlock()
+    {
+        auto settings = testsupport::freshDatabaseForCurrentTest();
+        auto holder = testsupport::connect(settings);
+        insertCompany(*holder, "Held Ltd");
+        settings.lockWaitTimeout = 1;
+        auto waiter = testsupport::connect(settings);
+        QCOMPARE(companyCount(settings), 1);
+        {
+            Query wait(*waiter);
+            wait.sql() << "SELECT @@innodb_lock_wait_timeout";
+            wait.open();
+            QCOMPARE(wait.field(0).asInteger(), 1);
+        }
+        db::Transaction holding(*holder);
+        holder->executeDirect("SELECT id FROM companies FOR UPDATE");
+        db::Transaction waiting(*waiter);
+        Query lock(*waiter);
+        lock.sql() << "SELECT id FROM companies FOR UPDATE";
+        try {
+            lock.open();
+            QFAIL("the locked row was read");
+        } catch (const db::ServerBusy& e) {
+            QCOMPARE(e.code(), 1205);
+        } catch (const db::DbError& e) {
+            QFAIL(qPrintable("not told apart from other errors: " + e.message()));
+        }
+    }
+
+    // On a network path that swallows bytes the client waits no longer than the read timeout,
+    // and does not ask again. The session cut off in the server is ended by the next connection,
+    // so a row it locked is free again for everyone.
+    void serverThatDoesNotAnswerIsGivenUp_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("a read") << false;
+        QTest::newRow("holding a lock") << true;
+    }
+
+    void serverThatDoesNotAnswerIsGivenUp()
+    {
+        QFETCH(bool, inTransaction);
+        auto settings = testsupport::freshDatabaseForCurrentTest();
+        insertCompany(*testsupport::connect(settings), "Held Ltd");
+        testsupport::CuttingProxy proxy;
+        auto cutOff = proxy.through(settings);
+        cutOff.readTimeout = 1;
+        auto c = testsupport::connect(cutOff);
+        const qint64 heldSession = connectionId(*c);
+        std::optional<db::Transaction> transaction;
+        if (inTransaction) {
+            transaction.emplace(*c);
+            c->executeDirect("SELECT id FROM companies FOR UPDATE");
+        }
+
+        proxy.cutAt(testsupport::CuttingProxy::Cut::Hold, testsupport::CuttingProxy::ComStmtExecute);
+        Query read(*c);
+        read.sql() << "SELECT id FROM companies";
+        try {
+            read.open();
+            QFAIL("an answer came through a path that holds every byte");
+        } catch (const db::NoAnswer& e) {
+            QCOMPARE(e.message(), QStringLiteral("The database server did not answer within 1 seconds."));
+        }
+        QVERIFY(!c->inTransaction());
+        transaction.reset();
+        QCOMPARE(proxy.connectionsCut(), 1);
+        QCOMPARE(proxy.connectionsAccepted(), 1);   // not asked again
+
+        auto processes = testsupport::connect(settings);
+        const QString held = "SELECT ID FROM information_schema.PROCESSLIST WHERE ID = " + QString::number(heldSession);
+        Query stillThere(*processes);
+        stillThere.sql() << held;
+        stillThere.open();
+        QCOMPARE(stillThere.recordCount(), 1);   // the server knows nothing of the cut
+
+        QVERIFY(connectionId(*c) != heldSession);   // the next request connects again ...
+        stillThere.open();
+        QCOMPARE(stillThere.recordCount(), 0);      // ... and the cut-off session is gone
+        settings.lockWaitTimeout = 1;
+        auto other = testsupport::connect(settings);
+        db::Transaction otherTransaction(*other);
+        other->executeDirect("SELECT id FROM companies FOR UPDATE");   // not busy
+    }
+
     // "localhost" is a host name like any other: with a port it is reached over TCP, not through
     // the client library's default socket.
     void localhostWithAPortConnectsOverTcp()

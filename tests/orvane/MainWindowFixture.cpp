@@ -47,11 +47,15 @@ QStringList rowsOf(db::Connection& c, const QString& sql)
     return rows;
 }
 
-MainWindowFixture::MainWindowFixture()
+MainWindowFixture::MainWindowFixture() : server(testsupport::freshDatabaseForCurrentTest())
 {
-    const db::ServerSettings server = testsupport::freshDatabaseForCurrentTest();
     db = testsupport::connect(server);
-    m_settings = std::make_unique<Settings>(testsupport::writeSettingsFile(m_programFolder.path(), server));
+    reachServerWith(server);
+}
+
+void MainWindowFixture::reachServerWith(const db::ServerSettings& settings)
+{
+    m_settings = std::make_unique<Settings>(testsupport::writeSettingsFile(m_programFolder.path(), settings));
 }
 
 MainWindowFixture::~MainWindowFixture()

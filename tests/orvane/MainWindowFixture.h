@@ -57,6 +57,11 @@ public:
 
     QString layoutFile(const QString& component) const;
 
+    // The window made next reaches the server with these settings instead (through a proxy,
+    // with other timeouts).
+    void reachServerWith(const db::ServerSettings& settings);
+
+    db::ServerSettings server;   // the fresh database, as the settings file names it
     std::unique_ptr<db::Connection> db;
     ScriptedMessages messages;
     ScriptedDialogs dialogs;

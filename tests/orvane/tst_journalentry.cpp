@@ -10,6 +10,8 @@
 #include "platform/ui/ComboId.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
+#include "shared/gui/Boodskap.h"
+#include "tests/support/CuttingProxy.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,11 +21,22 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <thread>
 
 namespace {
 
 const QString SaveFailed = QStringLiteral("Journal entry could not be saved.  Please try again.");
+const QString SaveHeldUp = QStringLiteral("Journal entry could not be saved.  Another save of this company is still "
+                                          "in progress, or the database server does not answer.  Please try again.");
+const QString SaveOutcomeUnknown =
+    QStringLiteral("The connection to the database was lost while the journal entry was being saved, and whether it "
+                   "was saved is not known.  Press OK again when the database can be reached: an entry that was "
+                   "saved will not be saved twice.");
+
+using Cut = testsupport::CuttingProxy::Cut;
 
 // A typed text in the locale: '.' becomes its decimal separator.
 QString inLocale(QString text, const QLocale& locale)
@@ -705,6 +718,236 @@ private slots:
                  QStringList{"101|Cut off"});
         QCOMPARE(rowsOf(*f.db, "SELECT `line nr`, CAST(amount AS CHAR) FROM `transaction details` ORDER BY `line nr`"),
                  (QStringList{"1|12.50", "2|0.07", "3|-12.57"}));
+    }
+
+    // The connection is lost at the save's COMMIT. The server is asked whether the entry arrived
+    // before anything is said: stored, the editor closes as after any save; not stored, the usual
+    // message, and OK again stores it once.
+    void connectionLostAtTheCommit_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("the answer to the COMMIT lost") << int(Cut::AfterReply) << true;
+        QTest::newRow("the COMMIT never reaching the server") << int(Cut::BeforeServer) << false;
+    }
+
+    void connectionLostAtTheCommit()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, stored);
+        Journal f;
+        testsupport::CuttingProxy proxy;
+        f.reachServerWith(proxy.through(f.server));
+        f.start(f.alpha);
+        auto editor = f.openEditor();
+        editor->edtJournalEntryDescription->setText("Cut at the commit");
+        fillLines(*editor, {"100.4000|Cash sale|12.5", "100.11111|Land|-12.5"});
+
+        proxy.cutAt(Cut(cut), testsupport::CuttingProxy::ComQuery, "COMMIT");
+        if (!stored)
+            f.messages.expect(SaveFailed);
+        editor->btnOK->click();
+        QCOMPARE(proxy.connectionsCut(), 1);
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(editor->isVisible(), !stored);
+        if (!stored) {
+            QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM transactions"), QStringList{"0"});
+            editor->btnOK->click();
+            QVERIFY(!editor->isVisible());
+        }
+        QCOMPARE(rowsOf(*f.db, "SELECT `transaction number`, `transaction description` FROM transactions"),
+                 QStringList{"101|Cut at the commit"});
+        QCOMPARE(rowsOf(*f.db, "SELECT `line nr`, CAST(amount AS CHAR) FROM `transaction details` ORDER BY `line nr`"),
+                 (QStringList{"1|12.50", "2|-12.50"}));
+    }
+
+    // When the server cannot even be asked after a lost COMMIT, the user is told that nobody
+    // knows yet; OK later asks first, and an entry that did arrive is not stored again.
+    void commitWhoseOutcomeCannotBeAskedIsSettledByTheNextOk()
+    {
+        Journal f;
+        testsupport::CuttingProxy proxy;
+        f.reachServerWith(proxy.through(f.server));
+        f.start(f.alpha);
+        auto editor = f.openEditor();
+        editor->edtJournalEntryDescription->setText("Unknown for a while");
+        fillLines(*editor, {"100.4000|Cash sale|7", "100.11111|Land|-7"});
+
+        // The COMMIT arrives and its answer is lost, and no new connection gets through.
+        setJournalSaveStepHook([&](const QString& step) {
+            if (step == "line 2")
+                proxy.refuseConnections(true);
+        });
+        proxy.cutAt(Cut::AfterReply, testsupport::CuttingProxy::ComQuery, "COMMIT");
+        f.messages.expect(SaveOutcomeUnknown);
+        editor->btnOK->click();
+        setJournalSaveStepHook({});
+        QCOMPARE(proxy.connectionsCut(), 1);
+        QVERIFY(f.messages.allConsumed());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(rowsOf(*f.db, "SELECT `transaction number` FROM transactions"), QStringList{"101"});
+
+        proxy.refuseConnections(false);
+        f.messages.expect("The journal entry was saved as JE 101 before the connection was lost.");
+        editor->btnOK->click();
+        QVERIFY(f.messages.allConsumed());
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM transactions"), QStringList{"1"});
+    }
+
+    // Many saves, each cut off at a random request, on its way to the server or on the answer's
+    // way back; after every message the user presses OK again, as it says. Every entry ends up
+    // stored exactly once.
+    void randomCutsNeverStoreAnEntryTwice()
+    {
+        Journal f;
+        testsupport::CuttingProxy proxy;
+        f.reachServerWith(proxy.through(f.server));
+        f.start(f.alpha);
+        QStringList said;
+        setMessageResponder([&](const QString&, const QString& text, bool) {
+            said << text;
+            return true;
+        });
+        QRandomGenerator random(20261216);
+        const int entries = 60;
+        int cuts = 0;
+        for (int n = 1; n <= entries; ++n) {
+            auto editor = f.openEditor();
+            editor->edtJournalEntryDescription->setText(QStringLiteral("Cut entry %1").arg(n));
+            const QString amount = QString::number(n) + QStringLiteral(".25");
+            fillLines(*editor, {"100.4000|Cash sale|" + amount, "100.11111|Land|-" + amount});
+            const int cutsBefore = proxy.connectionsCut();
+            // A save takes about a dozen requests when its statements are prepared already.
+            proxy.cutAtCommand(random.bounded(2) ? Cut::AfterReply : Cut::BeforeServer, 1 + int(random.bounded(14)));
+            for (int press = 1; press <= 5 && editor->isVisible(); ++press)
+                editor->btnOK->click();
+            QVERIFY2(!editor->isVisible(), qPrintable(said.join('\n')));
+            proxy.disarm();   // a cut this entry's save did not reach is not left for the next
+            cuts += proxy.connectionsCut() - cutsBefore;
+        }
+        for (const QString& text : std::as_const(said))
+            QVERIFY2(text == SaveFailed || text == SaveOutcomeUnknown, qPrintable(text));
+        QVERIFY2(cuts >= entries / 2, qPrintable(QString::number(cuts)));
+        QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*), COUNT(DISTINCT `transaction description`) FROM transactions"),
+                 QStringList{QString::number(entries) + "|" + QString::number(entries)});
+        QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM transactions t WHERE (SELECT COUNT(*) FROM "
+                               "`transaction details` d WHERE d.`transaction id` = t.id) <> 2"),
+                 QStringList{"0"});
+        qInfo("%d entries, %d cut off, %lld messages", entries, cuts, qlonglong(said.size()));
+    }
+
+    // A save cut off midway by a network path that swallows bytes holds the company's numbering:
+    // it gives up after the read timeout, says so and stores nothing. Another user's save of the
+    // company meanwhile waits only the lock wait and says why, instead of being tried again and
+    // again. The program's next request ends the cut-off session, and then both save.
+    void saveCutOffMidwayHoldsNobodyUpForLong()
+    {
+        Journal f;
+        testsupport::CuttingProxy proxy;
+        db::ServerSettings cutOff = proxy.through(f.server);
+        cutOff.readTimeout = 3;
+        cutOff.lockWaitTimeout = 1;
+        f.reachServerWith(cutOff);
+        f.start(f.alpha);
+        auto editor = f.openEditor();
+        editor->edtJournalEntryDescription->setText("Held up");
+        fillLines(*editor, {"100.4000|Cash sale|3", "100.11111|Land|-3"});
+
+        // The other user saves on a desktop of their own while this save is held up.
+        db::ServerSettings otherUser = f.server;
+        otherUser.lockWaitTimeout = 1;
+        auto other = testsupport::connect(otherUser);
+        db::Query transactions(*other), costCentres(*other), details(*other);
+        const JournalEntryHeader header{f.alpha, f.user, f.periodStart, QStringLiteral("Other user")};
+        const QList<JournalEntryLine> lines{{1, f.sales, "Cash sale", Money::fromWhole(4)},
+                                            {2, f.land, "Land", Money::fromWhole(-4)}};
+        std::exception_ptr otherSave;
+        std::thread otherDesktop;
+        setJournalSaveStepHook([&](const QString& step) {
+            if (step != "header")
+                return;
+            proxy.cutAtCommand(Cut::Hold, 1);
+            otherDesktop = std::thread([&] {
+                try {
+                    SaveJournalEntry(transactions, costCentres, details, header, lines);
+                } catch (...) {
+                    otherSave = std::current_exception();
+                }
+            });
+        });
+        f.messages.expect(SaveHeldUp);
+        editor->btnOK->click();
+        setJournalSaveStepHook({});
+        QVERIFY(otherDesktop.joinable());
+        otherDesktop.join();
+        QVERIFY(f.messages.allConsumed());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM transactions"), QStringList{"0"});
+        QVERIFY2(otherSave, "saved past a session that holds the company's numbering");
+        QCOMPARE(JournalSaveFailureMessage(otherSave), SaveHeldUp);
+        try {
+            std::rethrow_exception(otherSave);
+        } catch (const db::ServerBusy& e) {
+            QCOMPARE(e.code(), 1205);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+
+        editor->btnOK->click();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(SaveJournalEntry(transactions, costCentres, details, header, lines), 102);
+        QCOMPARE(rowsOf(*f.db, "SELECT `transaction number`, `transaction description` FROM transactions "
+                               "ORDER BY `transaction number`"),
+                 (QStringList{"101|Held up", "102|Other user"}));
+    }
+
+    // Journal entry numbers are 32-bit: a company whose next number would not fit saves nothing
+    // and says so, instead of wrapping round to a negative number.
+    void numberThatDoesNotFitIsRefused_data()
+    {
+        QTest::addColumn<QString>("before");   // what the company holds before
+        QTest::addColumn<QString>("stored");   // the number stored, or empty
+        QTest::addColumn<QString>("tooLarge"); // the number refused, or empty
+        QTest::newRow("after cost centre 2147483646")
+            << "INSERT INTO `cost centres` (`company id`, `cost centre number`, `cost centre description`) "
+               "VALUES (%1, 2147483646, 'Last')"
+            << "2147483647" << "";
+        QTest::newRow("after cost centre 2147483647")
+            << "INSERT INTO `cost centres` (`company id`, `cost centre number`, `cost centre description`) "
+               "VALUES (%1, 2147483647, 'Last')"
+            << "" << "2147483648";
+        QTest::newRow("after the largest cost centre number")
+            << "INSERT INTO `cost centres` (`company id`, `cost centre number`, `cost centre description`) "
+               "VALUES (%1, 4294967295, 'Last')"
+            << "" << "4294967296";
+        QTest::newRow("after entry 2147483647")
+            << "INSERT INTO transactions (`company id`, `transaction type`, `transaction number`, "
+               "`transaction date`, `transaction description`) VALUES (%1, 'JE', 2147483647, '2025-01-01', 'last')"
+            << "" << "2147483648";
+    }
+
+    void numberThatDoesNotFitIsRefused()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, stored);
+        QFETCH(QString, tooLarge);
+        Journal f;
+        f.db->executeDirect(before.arg(f.alpha));
+        f.start(f.alpha);
+        auto editor = f.openEditor();
+        editor->edtJournalEntryDescription->setText("Large number");
+        fillLines(*editor, {"100.4000|Cash sale|1", "100.11111|Land|-1"});
+        if (!tooLarge.isEmpty())
+            f.messages.expect("Journal entry could not be saved: its number would be " + tooLarge
+                              + ", and a journal entry number cannot be larger than 2147483647.");
+        editor->btnOK->click();
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(editor->isVisible(), stored.isEmpty());
+        const QString numbers = "SELECT `transaction number` FROM transactions WHERE `transaction description` = "
+                                "'Large number'";
+        QCOMPARE(rowsOf(*f.db, numbers), stored.isEmpty() ? QStringList{} : QStringList{stored});
+        QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM `transaction details`"), QStringList{stored.isEmpty() ? "0" : "2"});
     }
 };
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -58,7 +60,7 @@ struct Pair {
     // Framing of what the client sends: bytes of the current packet still to come, and the
     // start of the next packet gathered until its header and first byte are in.
     size_t packetLeft = 0;
-    std::vector<unsigned char> head;
+    std::vector<unsigned char> head;   // header and up to PeekedBytes of the packet's body
     bool cutOnReply = false;   // the armed command went through; the server's answer ends it
 
     void close()
@@ -70,6 +72,9 @@ struct Pair {
         client = server = -1;
     }
 };
+
+// How much of a command's body is looked at to recognise it: its kind and the start of its text.
+constexpr size_t PeekedBytes = 64;
 
 } // namespace
 
@@ -118,10 +123,44 @@ db::ServerSettings CuttingProxy::through(db::ServerSettings settings) const
     return settings;
 }
 
-void CuttingProxy::cutAfterReplyTo(unsigned char command)
+void CuttingProxy::cutAt(Cut how, unsigned char command, const QByteArray& textStart)
 {
     std::lock_guard lock(m_mutex);
-    m_armedCommand = command;
+    m_armed = Armed{true, how, command, textStart, 0};
+}
+
+void CuttingProxy::cutAtCommand(Cut how, int n)
+{
+    std::lock_guard lock(m_mutex);
+    m_armed = Armed{true, how, -1, {}, n};
+}
+
+void CuttingProxy::disarm()
+{
+    std::lock_guard lock(m_mutex);
+    m_armed = {};
+}
+
+void CuttingProxy::releaseHeld()
+{
+    std::unique_lock lock(m_mutex);
+    m_releaseHeld = true;
+    wake();
+    m_done.wait(lock, [this] { return !m_releaseHeld; });
+}
+
+// `packet` holds the header and the first bytes (up to PeekedBytes) of a packet that starts a
+// command.
+bool CuttingProxy::matches(Armed& armed, const std::vector<unsigned char>& packet)
+{
+    if (!armed.armed)
+        return false;
+    if (armed.command < 0)
+        return --armed.countdown <= 0;
+    if (packet[4] != armed.command)
+        return false;
+    const QByteArray text(reinterpret_cast<const char*>(packet.data()) + 5, qsizetype(packet.size()) - 5);
+    return text.startsWith(armed.textStart);
 }
 
 void CuttingProxy::closeAll()
@@ -142,6 +181,7 @@ void CuttingProxy::wake()
 void CuttingProxy::loop()
 {
     std::vector<Pair> pairs;
+    std::vector<Pair> held;   // left open by a Hold, neither side read
     char buffer[65536];
     for (;;) {
         {
@@ -153,6 +193,13 @@ void CuttingProxy::loop()
                     p.close();
                 pairs.clear();
                 m_closeAll = false;
+                m_done.notify_all();
+            }
+            if (m_releaseHeld) {
+                for (Pair& p : held)
+                    p.close();
+                held.clear();
+                m_releaseHeld = false;
                 m_done.notify_all();
             }
         }
@@ -175,7 +222,9 @@ void CuttingProxy::loop()
         }
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
+            if (client >= 0 && m_refuse) {
+                ::close(client);
+            } else if (client >= 0) {
                 Pair p;
                 p.client = client;
                 p.server = connectToServer(m_serverSocket);
@@ -212,6 +261,7 @@ void CuttingProxy::loop()
                     continue;
                 }
                 // Follow the packet framing to find where each command starts.
+                std::optional<Cut> cut;
                 for (ssize_t k = 0; k < n;) {
                     if (p.packetLeft > 0) {
                         const size_t take = std::min(p.packetLeft, size_t(n - k));
@@ -224,17 +274,26 @@ void CuttingProxy::loop()
                         continue;
                     const size_t length = size_t(p.head[0]) | size_t(p.head[1]) << 8
                                           | size_t(p.head[2]) << 16;
-                    if (length > 0 && p.head.size() < 5)
+                    if (p.head.size() < 4 + std::min(length, PeekedBytes))
                         continue;
                     if (length > 0 && p.head[3] == 0) {
                         std::lock_guard lock(m_mutex);
-                        if (m_armedCommand == p.head[4]) {
-                            m_armedCommand = -1;
-                            p.cutOnReply = true;
+                        if (matches(m_armed, p.head)) {
+                            cut = m_armed.how;
+                            m_armed = {};
                         }
                     }
                     p.packetLeft = length - (p.head.size() - 4);
                     p.head.clear();
+                }
+                if (cut == Cut::AfterReply) {
+                    p.cutOnReply = true;
+                } else if (cut) {
+                    ++m_cut;
+                    if (cut == Cut::Hold)
+                        held.push_back(std::exchange(p, Pair{}));
+                    p.close();
+                    continue;
                 }
                 if (!sendAll(p.server, buffer, size_t(n)))
                     p.close();
@@ -243,6 +302,8 @@ void CuttingProxy::loop()
         std::erase_if(pairs, [](const Pair& p) { return p.client < 0; });
     }
     for (Pair& p : pairs)
+        p.close();
+    for (Pair& p : held)
         p.close();
 }
 

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -33,9 +34,29 @@ public:
     // `settings` led to this proxy over TCP at 127.0.0.1.
     db::ServerSettings through(db::ServerSettings settings) const;
 
+    // What happens to the command a cut is armed for.
+    enum class Cut {
+        AfterReply,   // passed to the server; its answer is dropped and both sides are closed
+        BeforeServer, // never reaches the server; both sides are closed
+        Hold,         // never reaches the server, and nothing more passes either way: both sides
+                      // are left open, as on a network path that swallows bytes, until
+                      // releaseHeld() or the proxy's end
+    };
+
     // The next command of this kind is passed to the server; once the server has answered, the
     // answer is dropped and both sides of that connection are closed.
-    void cutAfterReplyTo(unsigned char command);
+    void cutAfterReplyTo(unsigned char command) { cutAt(Cut::AfterReply, command); }
+    // The next command of this kind, and for a text statement (ComQuery) whose text begins with
+    // `textStart`, is cut as `how` says.
+    void cutAt(Cut how, unsigned char command, const QByteArray& textStart = {});
+    // The `n`-th command from now on any connection (1 = the next one), whatever it is.
+    void cutAtCommand(Cut how, int n);
+    // Drops a cut that is still armed.
+    void disarm();
+    // While on, every new connection is closed as soon as it is accepted.
+    void refuseConnections(bool refuse) { m_refuse = refuse; }
+    // Closes the connections a Hold left open, both sides; returns when they are closed.
+    void releaseHeld();
 
     // Closes every open connection, both sides, as a server does that drops its idle clients;
     // returns when they are closed.
@@ -54,12 +75,24 @@ private:
     int m_wakeWrite = -1;
     unsigned short m_port = 0;
 
+    // What a packet that starts a command must look like to be cut: guarded by m_mutex.
+    struct Armed {
+        bool armed = false;
+        Cut how = Cut::AfterReply;
+        int command = -1;          // -1: any command ...
+        QByteArray textStart;
+        int countdown = 0;         // ... the countdown-th from now
+    };
+    bool matches(Armed& armed, const std::vector<unsigned char>& packet);
+
     std::mutex m_mutex;
     std::condition_variable m_done;
-    int m_armedCommand = -1;     // guarded by m_mutex
+    Armed m_armed;               // guarded by m_mutex
     bool m_closeAll = false;     // guarded by m_mutex
+    bool m_releaseHeld = false;  // guarded by m_mutex
     bool m_stop = false;         // guarded by m_mutex
 
+    std::atomic<bool> m_refuse{false};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_cut{0};
     std::thread m_thread;

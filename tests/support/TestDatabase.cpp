@@ -56,6 +56,8 @@ QString writeSettingsFile(const QString& folder, const db::ServerSettings& setti
     ini.setValue(QStringLiteral("Database/Password"), settings.password);
     ini.setValue(QStringLiteral("Database/TlsMode"), settings.tlsMode);
     ini.setValue(QStringLiteral("Database/TlsCaFile"), settings.tlsCaFile);
+    ini.setValue(QStringLiteral("Database/ReadTimeout"), settings.readTimeout);
+    ini.setValue(QStringLiteral("Database/LockWaitTimeout"), settings.lockWaitTimeout);
     ini.setValue(QStringLiteral("Digest/ShortPepperCore"), QStringLiteral("abcd1234"));
     ini.setValue(QStringLiteral("Digest/LongPepperCore"), QStringLiteral("abcd efghij123"));
     ini.setValue(QStringLiteral("Web/HelpSiteBaseAddress"), QStringLiteral("https://help.example.test"));
