@@ -1,6 +1,7 @@
 // The MariaDB/MySQL side of Connection: Connector/C with server-side prepared statements.
 
 #include "Connection.h"
+#include "SystemTuning.h"
 #include "base/Money.h"
 
 #include <QDateTime>
@@ -11,11 +12,6 @@
 #include <mysql.h>
 #include <errmsg.h>
 
-#include <poll.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -24,20 +20,6 @@
 namespace db {
 
 namespace {
-
-// A query buffers its whole result, and a list read again frees the result before it just
-// before the new one arrives. Left to itself the C library hands that freed memory back to the
-// system at once, and the next result of the same size takes it back page by page, each page
-// faulted in and cleared: for a list of 10,000 rows that cost the program about three times as
-// much as turning the rows into values (16 ms against 6 ms). Up to 64 MiB of freed memory is
-// kept for the next result.
-void keepFreedMemoryForTheNextResult()
-{
-#if defined(__GLIBC__)
-    static const int kept = mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    Q_UNUSED(kept);
-#endif
-}
 
 // The session's rules, whatever the server's own defaults are:
 // - no ANSI_QUOTES (flag and date literals are double-quoted) and no ONLY_FULL_GROUP_BY (the
@@ -649,19 +631,8 @@ private:
         }
     }
 
-    // A server sends nothing unasked to an idle client, except the notice that it is closing
-    // the connection (killed, idle too long, shutting down) and then the end of the stream.
-    // So an idle socket with something to read, or hung up, belongs to a session that has
-    // ended: a request sent on it would be lost, and nothing of it has gone out yet.
-    bool idleConnectionEnded() const
-    {
-        pollfd probe{};
-        probe.fd = int(mysql_get_socket(m_mysql));
-        if (probe.fd < 0)
-            return true;
-        probe.events = POLLIN;
-        return ::poll(&probe, 1, 0) > 0;
-    }
+    // A request sent on an ended session would be lost, and nothing of it has gone out yet.
+    bool idleConnectionEnded() const { return idleSocketEnded((long long)(mysql_get_socket(m_mysql))); }
 
     // Sends text that is not a prepared statement and drops any result.
     void sendQuery(const QString& sql, bool onlyReads)

@@ -1,0 +1,20 @@
+#include "SystemTuning.h"
+
+#include <winsock2.h>
+
+namespace db {
+
+// The C runtime's heap keeps freed memory for reuse already.
+void keepFreedMemoryForTheNextResult() {}
+
+bool idleSocketEnded(long long socket)
+{
+    if (SOCKET(socket) == INVALID_SOCKET)
+        return true;
+    WSAPOLLFD probe{};
+    probe.fd = SOCKET(socket);
+    probe.events = POLLRDNORM;
+    return WSAPoll(&probe, 1, 0) != 0;
+}
+
+} // namespace db
