@@ -1,5 +1,6 @@
 -- Orvane Accounting: the tables of the shared MariaDB/MySQL database.
--- Load into an empty database, then load objects.sql for the chart of objects.
+-- Load into an empty database, then load objects.sql for the chart of objects (orvane-database
+-- create does both). A database made from this file is at the version stamped at its end.
 -- Names with blanks are the names the program uses, so they stay in back-quotes.
 -- The program reads before it writes to keep business keys unique, but several users save at
 -- the same time, so the unique keys below are what actually keeps duplicates out.
@@ -163,13 +164,29 @@ CREATE TABLE `file list` (
   PRIMARY KEY (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Everything from here to the end is the account month totals: a database made before they
--- existed gains them by running this part and filling the table (scripts/lib/mariadb.sh).
+-- Each part from a "Version N:" line on is what version N added to the one before. orvane-database
+-- upgrade runs the part on a database of the version before: each CREATE TABLE before it holds
+-- the step's tables (so each must read IF NOT EXISTS), everything else while it holds them, each
+-- trigger after dropping the one of the same name that an unfinished earlier run may have left.
+-- A step ends by raising the version; a step cut short leaves the version where it was and is
+-- run again from its start.
+
+-- ------------------------------------------------------------------------------------------------
+-- Version 2: the schema version and the account month totals.
+
+-- Which version of this file the database is at, in one row. The program reads it at start-up
+-- and works only with the version it was made for; orvane-database raises it as each step ends.
+-- A database without the table is at version 1.
+CREATE TABLE IF NOT EXISTS `schema version` (
+  version INT NOT NULL,
+  PRIMARY KEY (version)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Per account, month and the header's company, the sum of the account's lines: what the trial
 -- balance reads instead of every line of every earlier year, so its cost does not grow with the
 -- years of history. The triggers below keep it in the same transaction as the lines and headers
--- they follow; nothing else writes it. `month` is the first day of the month of the header's date.
+-- they follow; nothing else writes it but the upgrade that adds it, which fills it from the
+-- lines. `month` is the first day of the month of the header's date.
 --
 -- The table can only agree with the lines if every line has its header, so the triggers refuse
 -- what would leave a line without one: a line for a header that does not exist, a header
@@ -178,7 +195,7 @@ CREATE TABLE `file list` (
 -- under the strict SQL mode the triggers are made in (the server's default, and the program's).
 -- A header is always written before its lines, so inserting one needs no trigger (one would have
 -- to lock the gap where the next lines go and so make every save wait for every other).
-CREATE TABLE `account month totals` (
+CREATE TABLE IF NOT EXISTS `account month totals` (
   `account id` INT           NOT NULL,
   month        DATE          NOT NULL,
   `company id` INT           NOT NULL,
@@ -244,3 +261,7 @@ CREATE TRIGGER `account month totals header removed` AFTER DELETE ON transaction
   SELECT `account id`, NULL, NULL, 0
   FROM `transaction details` WHERE `transaction id` = OLD.id
   LIMIT 1;
+
+-- ------------------------------------------------------------------------------------------------
+-- Version stamp: the version of the last part above, which a database made from this file is at.
+INSERT INTO `schema version` (version) VALUES (2);

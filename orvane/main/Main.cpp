@@ -2,6 +2,7 @@
 
 #include "ListWindow.h"
 
+#include "orvane/db/SchemaVersion.h"
 #include "platform/ui/ClickLabel.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StringGrid.h"
@@ -60,6 +61,9 @@ TfrmMain::TfrmMain(const Settings& settings, QWidget* parent)
     , qrTransactionDetails(*fdcMain)
     , m_settings(settings)
 {
+    // Before anything is shown: on a database of another schema version the pages would fail
+    // statement by statement on tables that are not there yet or have changed.
+    RequireSchemaVersion(*fdcMain, settings.database().database);
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(AppTitle);

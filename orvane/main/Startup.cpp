@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "orvane/db/SchemaVersion.h"
 #include "shared/KeepSecretsOutOfDumps.h"
 #include "shared/gui/Boodskap.h"
 
@@ -15,6 +16,8 @@ std::unique_ptr<TfrmMain> StartUp(const Settings& settings)
     } catch (const SettingsError& e) {
         Boodskap(e.message());
     } catch (const db::DbError& e) {
+        Boodskap(e.message());
+    } catch (const SchemaVersionError& e) {
         Boodskap(e.message());
     }
     return nullptr;

@@ -69,23 +69,3 @@ mariadb_sql() {   # $1 = base folder, rest = mariadb client arguments
   mariadb_paths "$1"; shift
   mariadb --no-defaults -uroot --socket="$MDB_SOCKET" "$@"
 }
-
-# A database made before the account month totals existed gains them: the table and its
-# triggers from the end of schema.sql, then the table filled from the lines, in one go while no
-# program is saving. A database that has them is left as it is.
-mariadb_add_month_totals() {   # $1 = base folder, $2 = database, $3 = schema.sql
-  if mariadb_sql "$1" "$2" -e 'SELECT 1 FROM `account month totals` LIMIT 1' >/dev/null 2>&1; then
-    return 0
-  fi
-  echo "Adding the account month totals to the database $2"
-  {
-    sed -n '/^CREATE TABLE `account month totals`/,$p' "$3"
-    cat <<'SQL'
-INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
-SELECT d.`account id`, t.`transaction date` - INTERVAL DAYOFMONTH(t.`transaction date`) - 1 DAY,
-       t.`company id`, SUM(d.amount)
-FROM `transaction details` d JOIN transactions t ON t.id = d.`transaction id`
-GROUP BY 1, 2, 3;
-SQL
-  } | mariadb_sql "$1" "$2"
-}

@@ -3,6 +3,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "orvane/db/SchemaVersion.h"
 #include "orvane/main/Conditions.h"
 #include "orvane/main/Login.h"
 #include "orvane/main/Startup.h"
@@ -158,6 +159,37 @@ private slots:
         QVERIFY(!serverSays.isEmpty());
         messages.expect(serverSays);
         QVERIFY(!StartUp(Settings(testsupport::writeSettingsFile(folder.path(), nowhere))));
+        QVERIFY(messages.allConsumed());
+    }
+
+    // A database of another schema version than the program's: one message naming both
+    // versions and who does what, and no window, instead of failing statements on its pages.
+    void otherSchemaVersionStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        const QString older = QStringLiteral(
+            "The database \"%1\" is at schema version 1, and this program needs version %2. Ask whoever looks "
+            "after the database server to run \"orvane-database upgrade\" on it, then start the program again.");
+        QTest::newRow("made before versions were kept") << "DROP TABLE `schema version`" << older;
+        QTest::newRow("older") << "UPDATE `schema version` SET version = 1" << older;
+        QTest::newRow("newer")
+            << QStringLiteral("UPDATE `schema version` SET version = %1").arg(CurrentSchemaVersion + 1)
+            << QStringLiteral("The database \"%1\" is at schema version %3, newer than version %2, which this "
+                              "program needs. Install the newer version of the program that goes with it.")
+                   .replace(QStringLiteral("%3"), QString::number(CurrentSchemaVersion + 1));
+    }
+
+    void otherSchemaVersionStopsTheStart()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        ScriptedMessages messages;
+        QTemporaryDir folder;
+        const db::ServerSettings server = testsupport::freshDatabaseForCurrentTest();
+        testsupport::connect(server)->executeDirect(change);
+        messages.expect(message.arg(server.database).arg(CurrentSchemaVersion));
+        QVERIFY(!StartUp(Settings(testsupport::writeSettingsFile(folder.path(), server))));
         QVERIFY(messages.allConsumed());
     }
 

@@ -2,8 +2,8 @@
 """The Debian package as a user gets it: built by scripts/package, unpacked with dpkg-deb.
 
     package-test.py build    SOURCE BUILD WORK      pack BUILD, unpack the package into WORK/root
-    package-test.py layout   WORK BUILD             the program folder holds the five files
-    package-test.py version  WORK VERSION           both programs print the project version
+    package-test.py layout   WORK BUILD             the program folder holds the six files
+    package-test.py version  WORK VERSION           the programs and the database tool print the version
     package-test.py desktop  WORK                   menu entry, icons and metainfo pass the checks
     package-test.py depends  WORK                   Depends names the libraries the programs use
     package-test.py readonly WORK                   the updater in a read-only folder only starts Orvane
@@ -28,7 +28,7 @@ from pathlib import Path
 
 PROGRAM_FOLDER = "opt/orvane-accounting/bin"
 PROGRAM_FILES = ["Orvane", "Orvane Accounting.ini.example", "Trial Balance.xlsx",
-                 "Updater", "orvane-publish"]
+                 "Updater", "orvane-database", "orvane-publish"]
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 
 
@@ -67,7 +67,7 @@ def build(source, build_dir, work):
 def layout(work, build_dir):
     folder = work / "root" / PROGRAM_FOLDER
     expect("program folder", sorted(p.name for p in folder.iterdir()), PROGRAM_FILES)
-    for name in ["Orvane", "Updater", "orvane-publish"]:
+    for name in ["Orvane", "Updater", "orvane-database", "orvane-publish"]:
         if not os.access(folder / name, os.X_OK):
             fail(f"{name} is not executable")
     # Everything of the package lives in the program folder or under /usr/share.
@@ -86,7 +86,7 @@ def version(work, project_version):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     folder = work / "root" / PROGRAM_FOLDER
-    for name in ["Orvane", "Updater"]:
+    for name in ["Orvane", "Updater", "orvane-database"]:
         printed = run([str(folder / name), "--version"], env=env, timeout=60)
         expect(f"{name} --version", printed, f"{name} {project_version}\n")
     expect("package version", run(["dpkg-deb", "-f", str(package_of(work)), "Version"]).strip(),

@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# orvane-database against the test run's server: create, check, grant and above all upgrade,
+# which must leave the month totals equal to the lines however it finds the database: at the
+# first version with lines, while users save, with a date it cannot convert, half done by an
+# earlier run, or already up to date. Prints what it saw; fails on the first mismatch.
+#   database-tool.sh SOURCE TOOL SAVER SERVER-FOLDER
+set -euo pipefail
+top=${1:?source folder}
+tool=${2:?orvane-database}
+saver=${3:?journal-save-driver}
+server=${4:?the test server folder}
+. "$top/scripts/lib/mariadb.sh"
+mariadb_paths "$server"
+schema="$top/orvane/db/schema.sql"
+work=$(mktemp -d /tmp/orvane-dbtool-XXXXXX)
+trap 'jobs -p | xargs -r kill 2>/dev/null; rm -rf "$work"' EXIT
+
+sql() { mariadb_sql "$server" "$@"; }
+database() { echo "dbtool_$1_$$"; }
+run_tool() {   # database, then the tool's words; prints the tool's output, returns its exit code
+  local db=$1; shift
+  "$tool" --server "$MDB_SOCKET" --user root --database "$db" "$@" 2>&1
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A database as the first version left it: the tables before the first "Version" part.
+first_version() {   # database
+  sql -e "DROP DATABASE IF EXISTS \`$1\`; CREATE DATABASE \`$1\`"
+  sed '/^-- Version 2:/,$d' "$schema" | sql "$1"
+  sql "$1" <<'SQL'
+INSERT INTO companies (id, `company name`) VALUES (1, 'One'), (2, 'Two'), (3, 'Three');
+INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, `transaction date`,
+                          `transaction description`)
+VALUES (1, 1, 'JE', 1, '2024-12-31', 'a'), (2, 1, 'JE', 2, '2025-01-01', 'b'), (3, 2, 'JE', 1, '2025-01-15', 'c');
+INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount)
+VALUES (1, 1, 10, '', 100.10), (1, 2, 11, '', -100.10), (2, 1, 10, '', 0.01), (2, 2, 11, '', -0.01),
+       (3, 1, 10, '', 7), (3, 2, 12, '', -7);
+SQL
+}
+
+totals() { sql "$1" -N -e 'SELECT `account id`, month, `company id`, amount FROM `account month totals` ORDER BY 1, 2, 3' | tr '\t\n' ' ;'; }
+version() { sql "$1" -N -e 'SELECT version FROM `schema version`' 2>/dev/null || echo none; }
+# Per account, month and company, the lines' sum less the table's, worked out here rather than
+# by the tool: nothing when they agree.
+differences() {
+  sql "$1" -N -e '
+    SELECT s.a, s.m, s.c, SUM(s.amount) FROM (
+      SELECT `account id` AS a, month AS m, `company id` AS c, amount FROM `account month totals`
+      UNION ALL
+      SELECT d.`account id`, t.`transaction date` - INTERVAL DAYOFMONTH(t.`transaction date`) - 1 DAY,
+             t.`company id`, -d.amount
+      FROM `transaction details` d JOIN transactions t ON t.id = d.`transaction id`) AS s
+    GROUP BY s.a, s.m, s.c HAVING SUM(s.amount) <> 0'
+}
+# Everything the database holds, tables, rows and triggers, as text to compare.
+dump() { mariadb-dump --no-defaults -uroot --socket="$MDB_SOCKET" --skip-dump-date --skip-comments --triggers "$1"; }
+
+expect_code() {   # what, the code seen, the code wanted
+  echo "$1: exit code $2"
+  [ "$2" = "$3" ] || fail "$1: expected exit code $3"
+}
+expect_text() {   # what, the output, a text it must hold
+  grep -qF -- "$3" <<<"$2" || fail "$1: the output does not say \"$3\": $2"
+}
+expect_totals() {   # database, what happened, what the table must hold
+  local seen diff
+  seen=$(totals "$1")
+  diff=$(differences "$1")
+  echo "$2: $seen"
+  [ -z "$diff" ] || fail "$2: the totals differ from the lines: $diff"
+  [ "$seen" = "$3" ] || fail "$2: expected $3"
+}
+upgraded_totals="10 2024-12-01 1 100.10;10 2025-01-01 1 0.01;10 2025-01-01 2 7.00;11 2024-12-01 1 -100.10;11 2025-01-01 1 -0.01;12 2025-01-01 2 -7.00;"
+
+case_create_then_check() {
+  local db code out
+  db=$(database create)
+  sql -e "DROP DATABASE IF EXISTS \`$db\`"
+  code=0; out=$(run_tool "$db" create) || code=$?
+  expect_code "create" "$code" 0
+  code=0; out=$(run_tool "$db" check) || code=$?
+  expect_code "check of a new database" "$code" 0
+  [ "$(version "$db")" = 2 ] || fail "a new database is at version $(version "$db")"
+  [ "$(sql "$db" -N -e 'SELECT COUNT(*) > 100 FROM objects')" = 1 ] || fail "the chart of objects is missing"
+  code=0; out=$(run_tool "$db" create) || code=$?
+  expect_code "create on a database with tables" "$code" 4
+  expect_text "create on a database with tables" "$out" "already holds tables"
+  # A month total changed by hand is what check is for.
+  sql "$db" -e "INSERT INTO transactions (id, \`company id\`, \`transaction type\`, \`transaction number\`,
+                \`transaction date\`, \`transaction description\`) VALUES (1, 1, 'JE', 1, '2025-02-03', 'x');
+                INSERT INTO \`transaction details\` (\`transaction id\`, \`line nr\`, \`account id\`,
+                \`line description\`, amount) VALUES (1, 1, 10, 'x', 5), (1, 2, 11, 'x', -5);
+                UPDATE \`account month totals\` SET amount = amount + 1 WHERE \`account id\` = 10"
+  code=0; out=$(run_tool "$db" check) || code=$?
+  expect_code "check of a total changed by hand" "$code" 1
+  expect_text "check of a total changed by hand" "$out" "account 10, month 2025-02-01, company 1 differ from its lines by 1.00"
+  sql -e "DROP DATABASE \`$db\`"
+}
+
+case_upgrade_first_version_then_again() {
+  local db code out before
+  db=$(database first)
+  first_version "$db"
+  code=0; out=$(run_tool "$db" check) || code=$?
+  expect_code "check of a first-version database" "$code" 1
+  expect_text "check of a first-version database" "$out" "the database is at version 1, older than version 2"
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  expect_code "upgrade of a first-version database" "$code" 0
+  expect_totals "$db" "upgraded with lines" "$upgraded_totals"
+  [ "$(version "$db")" = 2 ] || fail "upgraded to version $(version "$db")"
+  code=0; run_tool "$db" check || code=$?
+  expect_code "check after the upgrade" "$code" 0
+
+  sql "$db" -e "INSERT INTO \`transaction details\` (\`transaction id\`, \`line nr\`, \`account id\`, \`line description\`, amount) VALUES (2, 3, 10, '', 2.5)"
+  expect_totals "$db" "a line saved afterwards" \
+    "10 2024-12-01 1 100.10;10 2025-01-01 1 2.51;10 2025-01-01 2 7.00;11 2024-12-01 1 -100.10;11 2025-01-01 1 -0.01;12 2025-01-01 2 -7.00;"
+
+  before=$(dump "$db")
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  expect_code "a second upgrade" "$code" 0
+  expect_text "a second upgrade" "$out" "at version 2 already"
+  [ "$(dump "$db")" = "$before" ] || fail "a second upgrade changed the database"
+  echo "a second upgrade: the database is as it was"
+  sql -e "DROP DATABASE \`$db\`"
+}
+
+# Journal entries go on being saved, in three companies at once, on the accounts and month the
+# lines already there use, before, during and after the upgrade.
+case_upgrade_while_users_save() {
+  local db code out pids=() p saved
+  db=$(database saves)
+  first_version "$db"
+  # Enough earlier lines that filling the totals takes a while.
+  sql "$db" <<'SQL'
+INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, `transaction date`,
+                          `transaction description`)
+SELECT 100 + seq, 1 + seq % 3, 'JE', 100 + seq, '2024-03-01' + INTERVAL seq % 28 DAY, 'earlier'
+FROM seq_1_to_20000;
+INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount)
+SELECT 100 + seq, 1, 10, 'earlier', 1.25 FROM seq_1_to_20000
+UNION ALL SELECT 100 + seq, 2, 11, 'earlier', -1.25 FROM seq_1_to_20000;
+SQL
+  for p in 1 2 3; do
+    "$saver" "$db" "$p" 1 10 300 "saver$p" 11 &
+    pids+=($!)
+  done
+  savers_saved() { sql "$db" -N -e "SELECT COUNT(*) FROM transactions WHERE \`transaction description\` LIKE 'saver%'"; }
+  # The upgrade starts once every saver is under way.
+  for _ in $(seq 1 600); do
+    saved=$(sql "$db" -N -e "SELECT COUNT(DISTINCT \`company id\`) FROM transactions WHERE \`transaction description\` LIKE 'saver%'")
+    [ "$saved" = 3 ] && break
+    sleep 0.05
+  done
+  echo "entries saved when the upgrade began: $(savers_saved) of 900"
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  echo "$out"
+  saved=$(savers_saved)
+  echo "entries saved when the upgrade ended: $saved of 900"
+  for p in "${pids[@]}"; do
+    wait "$p" || fail "a saver failed"
+  done
+  expect_code "upgrade while users save" "$code" 0
+  [ "$saved" -lt 900 ] || fail "the savers were done before the upgrade ended, so it proves nothing"
+  code=0; out=$(run_tool "$db" check) || code=$?
+  echo "$out"
+  expect_code "check after the saves" "$code" 0
+  [ -z "$(differences "$db")" ] || fail "the totals differ from the lines: $(differences "$db")"
+  echo "upgrade while users save: 900 entries saved, the totals equal the lines"
+  sql -e "DROP DATABASE \`$db\`"
+}
+
+case_date_without_a_day() {
+  local db code out before
+  db=$(database day00)
+  first_version "$db"
+  sql "$db" <<'SQL'
+INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, `transaction date`,
+                          `transaction description`)
+VALUES (4, 1, 'JE', 3, '2024-03-00', 'no day'), (5, 2, 'JE', 2, '2024-00-10', 'no month');
+INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount)
+VALUES (4, 1, 10, '', 3), (4, 2, 11, '', -3), (5, 1, 10, '', 4), (5, 2, 11, '', -4);
+SQL
+  before=$(dump "$db")
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  echo "$out"
+  expect_code "upgrade with a date without a day" "$code" 4
+  expect_text "upgrade with a date without a day" "$out" "journal entry id 4 (company 1, JE 3) is dated 2024-03-00"
+  expect_text "upgrade with a date without a month" "$out" "journal entry id 5 (company 2, JE 2) is dated 2024-00-10"
+  [ "$(dump "$db")" = "$before" ] || fail "the refused upgrade changed the database"
+  echo "refused upgrade: the database is as it was, at version $(version "$db")"
+  sql -e "DROP DATABASE \`$db\`"
+}
+
+# What an earlier upgrade cut short leaves: the totals' table and triggers, the table partly
+# filled, no version.
+case_half_done_earlier_run() {
+  local db code out
+  db=$(database halfdone)
+  first_version "$db"
+  sed -n '/^CREATE TABLE IF NOT EXISTS `account month totals`/,/^-- Version stamp:/p' "$schema" | sql "$db"
+  sql "$db" -e "INSERT INTO \`account month totals\` VALUES (10, '2024-12-01', 1, 100.10), (12, '2025-01-01', 2, -14)"
+  code=0; out=$(run_tool "$db" check) || code=$?
+  expect_code "check of a half-done database" "$code" 1
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  expect_code "upgrade of a half-done database" "$code" 0
+  expect_totals "$db" "finished" "$upgraded_totals"
+  [ "$(version "$db")" = 2 ] || fail "finished at version $(version "$db")"
+  sql -e "DROP DATABASE \`$db\`"
+}
+
+case_newer_database() {
+  local db code out
+  db=$(database newer)
+  sql -e "DROP DATABASE IF EXISTS \`$db\`"
+  run_tool "$db" create >/dev/null
+  sql "$db" -e 'UPDATE `schema version` SET version = 3'
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  expect_code "upgrade of a newer database" "$code" 4
+  expect_text "upgrade of a newer database" "$out" "at version 3, newer than version 2"
+  code=0; out=$(run_tool "$db" check) || code=$?
+  expect_code "check of a newer database" "$code" 1
+  sql -e "DROP DATABASE \`$db\`"
+}
+
+case_password_never_printed() {
+  local code out
+  printf 'sentinel-Password-77\n' >"$work/password"
+  code=0; out=$(run_tool nothing --password-file "$work/password" check) || code=$?
+  expect_code "a wrong password" "$code" 3
+  if grep -q sentinel <<<"$out"; then fail "the password was printed: $out"; fi
+  code=0; out=$("$tool" --server "$MDB_SOCKET" --database x 2>&1) || code=$?
+  expect_code "no command" "$code" 2
+}
+
+# scripts/run sets up its own server as whoever looks after a shared one does.
+for line in 'database_tool upgrade' 'database_tool grant orvane@localhost'; do
+  grep -qx "$line" "$top/scripts/run" || fail "scripts/run does not run: $line"
+done
+
+case_create_then_check
+case_upgrade_first_version_then_again
+case_upgrade_while_users_save
+case_date_without_a_day
+case_half_done_earlier_run
+case_newer_database
+case_password_never_printed
+echo "every case passed"
