@@ -208,6 +208,43 @@ case_half_done_earlier_run() {
   sql -e "DROP DATABASE \`$db\`"
 }
 
+# The upgrade's session killed while it fills the totals under its locks (a server restart, a
+# lost connection): the version stays, and the next run finishes the step.
+case_killed_mid_step() {
+  local db code out pid session=
+  db=$(database killed)
+  first_version "$db"
+  sql "$db" <<'SQL'
+INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, `transaction date`,
+                          `transaction description`)
+SELECT 100 + seq, 1 + seq % 3, 'JE', 100 + seq, '2020-01-01' + INTERVAL seq % 1500 DAY, 'earlier'
+FROM seq_1_to_150000;
+INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount)
+SELECT 100 + seq, 1, 10 + seq % 50, 'earlier', 1.25 FROM seq_1_to_150000
+UNION ALL SELECT 100 + seq, 2, 11, 'earlier', -1.25 FROM seq_1_to_150000;
+SQL
+  run_tool "$db" upgrade >"$work/killed.out" &
+  pid=$!
+  for _ in $(seq 1 1000); do
+    session=$(sql -N -e "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '$db'
+                         AND INFO LIKE 'INSERT INTO \`account month totals\`%'")
+    [ -n "$session" ] && break
+    sleep 0.01
+  done
+  [ -n "$session" ] || fail "the upgrade was not seen filling the totals"
+  sql -e "KILL CONNECTION $session"
+  code=0; wait "$pid" || code=$?
+  cat "$work/killed.out"
+  expect_code "upgrade killed while filling" "$code" 3
+  [ "$(version "$db")" != 2 ] || fail "the killed step raised the version"
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  expect_code "the upgrade run again" "$code" 0
+  [ "$(version "$db")" = 2 ] || fail "run again, the database is at version $(version "$db")"
+  [ -z "$(differences "$db")" ] || fail "the totals differ from the lines: $(differences "$db")"
+  echo "killed mid-step and run again: version 2, the totals equal the lines"
+  sql -e "DROP DATABASE \`$db\`"
+}
+
 case_newer_database() {
   local db code out
   db=$(database newer)
@@ -242,6 +279,7 @@ case_upgrade_first_version_then_again
 case_upgrade_while_users_save
 case_date_without_a_day
 case_half_done_earlier_run
+case_killed_mid_step
 case_newer_database
 case_password_never_printed
 echo "every case passed"
