@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QWindow>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -131,6 +132,35 @@ QSize frameExtent(const QWidget* form)
 {
     return form->frameGeometry().size() - form->size();
 }
+
+// Gives a restored window the outer rectangle of its layout file once it is on the screen.
+// Where a window manager draws the frames (X11), their size is known only then: before, the
+// client area was sized as if the frame were the one known at that time (none), and the
+// window would come back larger, and placed by its client area, at every start.
+class OuterGeometryRestorer : public QObject {
+public:
+    OuterGeometryRestorer(QWidget* form, const QRect& outer) : QObject(form), m_form(form), m_outer(outer)
+    {
+        form->windowHandle()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() != QEvent::Expose || !window || !window->isExposed())
+            return false;
+        watched->removeEventFilter(this);
+        // A maximised window keeps the bounds the platform gives it.
+        if (!(m_form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            m_form->setGeometry(m_outer.marginsRemoved(window->frameMargins()));
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_form;
+    QRect m_outer;
+};
 
 void giveFixedDialogBorder(QWidget* form)
 {
@@ -257,10 +287,17 @@ void LoadForm(QWidget* form)
     const QSize frame = frameExtent(form);
     LayoutReader file(path);
     // Each value takes effect as it is read, so a bad value leaves the earlier ones applied.
-    form->move(file.readValue(), form->y());
-    form->move(form->x(), file.readValue());
-    form->resize(qMax(0, file.readValue() - frame.width()), form->height());
-    form->resize(form->width(), qMax(0, file.readValue() - frame.height()));
+    QRect outer;
+    outer.moveLeft(file.readValue());
+    form->move(outer.left(), form->y());
+    outer.moveTop(file.readValue());
+    form->move(form->x(), outer.top());
+    outer.setWidth(qMax(0, file.readValue()));
+    form->resize(qMax(0, outer.width() - frame.width()), form->height());
+    outer.setHeight(qMax(0, file.readValue()));
+    form->resize(form->width(), qMax(0, outer.height() - frame.height()));
+    if (!form->isVisible())
+        new OuterGeometryRestorer(form, outer);
     if (file.readValue() == 1)
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
 }

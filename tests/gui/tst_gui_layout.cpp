@@ -11,12 +11,15 @@
 #include "tests/gui/support/GuiTestSupport.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -92,6 +95,48 @@ public:
     LabeledEdit* edtName = nullptr;
     QStringList pressed;
 };
+
+// A main window as the program makes one: its layout restored when it is made, written when the
+// user closes it with the close box.
+class RestoredWindow : public QMainWindow {
+public:
+    RestoredWindow()
+    {
+        setObjectName(QStringLiteral("frmMain"));
+        setMenuBar(new QMenuBar(this));
+        menuBar()->addMenu(QStringLiteral("User"));
+        move(200, 150);
+        resize(640, 400);
+        LoadForm(this);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        SaveForm(this);
+        event->accept();
+    }
+};
+
+// A window manager frames, places and maximises a window a little after it is shown: waits
+// until the window's outer rectangle has stayed the same for a quarter of a second.
+void waitUntilSettled(const QWidget& window)
+{
+    QRect last = window.frameGeometry();
+    for (int steady = 0, tries = 0; steady < 5 && tries < 100; ++tries) {
+        QTest::qWait(50);
+        steady = window.frameGeometry() == last ? steady + 1 : 0;
+        last = window.frameGeometry();
+    }
+}
+
+QRect savedBounds(const QByteArray& windowFile)
+{
+    const QList<QByteArray> values = windowFile.split('\n');
+    return values.size() < 4 ? QRect()
+                             : QRect(values[0].trimmed().toInt(), values[1].trimmed().toInt(),
+                                     values[2].trimmed().toInt(), values[3].trimmed().toInt());
+}
 
 } // namespace
 
@@ -246,6 +291,41 @@ private slots:
         restored.show();
         QVERIFY(QTest::qWaitForWindowExposed(&restored));
         QCOMPARE(restored.frameGeometry(), saved);
+    }
+
+    // Closed with the close box and started again, the window comes back exactly where and as
+    // large as it was: the outer rectangle that was saved, not a client area of that size.
+    void restartsGiveBackTheSavedWindow_data() { windowFileRoundTrip_data(); }
+
+    void restartsGiveBackTheSavedWindow()
+    {
+        QFETCH(bool, maximised);
+        TemporaryLayoutFolder folder;
+        QByteArray firstFile;
+        for (int start = 1; start <= 5; ++start) {
+            RestoredWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (start == 1) {
+                if (maximised) {
+                    window.setWindowState(Qt::WindowMaximized);
+                    QTRY_VERIFY(window.isMaximized());
+                }
+                waitUntilSettled(window);
+            } else {
+                const QRect saved = savedBounds(firstFile);
+                QTRY_COMPARE(window.frameGeometry(), saved);
+                QCOMPARE(window.isMaximized(), maximised);
+            }
+            window.close();
+            const QByteArray file = readLayoutFile(QStringLiteral("frmMain"));
+            if (start == 1) {
+                firstFile = file;
+                QCOMPARE(file.endsWith(maximised ? "\r\n1\r\n" : "\r\n0\r\n"), true);
+            } else {
+                QCOMPARE(file, firstFile);
+            }
+        }
     }
 
     void windowFileValuesTakeEffectAsRead_data()
