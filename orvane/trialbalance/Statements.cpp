@@ -10,6 +10,13 @@ QString quoted(const QDate& date)
     return QLatin1Char('"') + DateToMySQLDate(date) + QLatin1Char('"');
 }
 
+// "(column < boundary)", written as "on or before the day before": a year may end on the last
+// day a date column holds, 31/12/9999, and the day after it is no date the server can compare.
+QString BeforeCondition(const QString& column, const QDate& boundary)
+{
+    return QStringLiteral("(%1 <= %2)").arg(column, quoted(boundary.addDays(-1)));
+}
+
 } // namespace
 
 QStringList CompanyConditionLines(const QString& column, const QList<int>& companyIds, bool all)
@@ -68,24 +75,24 @@ QDate FirstOfMonth(const QDate& date)
 
 namespace {
 
-// "CASE WHEN (column < boundary 0) THEN 0 ... END": the segment of a date. For a whole month
+// "CASE WHEN (column before boundary 0) THEN 0 ... END": the segment of a date. For a whole month
 // (no boundary after its first day) the segment of its first day is that of every day in it.
 QStringList SegmentCaseLines(const QString& column, const QList<QDate>& boundaries)
 {
     QStringList lines{QStringLiteral("CASE")};
     for (int i = 0; i < boundaries.size(); ++i)
-        lines << QStringLiteral("WHEN (%1 < %2) THEN %3").arg(column, quoted(boundaries[i])).arg(i);
+        lines << QStringLiteral("WHEN %1 THEN %2").arg(BeforeCondition(column, boundaries[i])).arg(i);
     lines << QStringLiteral("END");
     return lines;
 }
 
-// "((`transaction date` >= first day) and (`transaction date` < first day of the next month)) or ..."
+// "((`transaction date` >= first day) and (`transaction date` <= last day)) or ..."
 QString WithinMonthsCondition(const QList<QDate>& months)
 {
     QStringList any;
     for (const QDate& month : months)
-        any << QStringLiteral("((`transaction date` >= %1) and (`transaction date` < %2))")
-                   .arg(quoted(month), quoted(month.addMonths(1)));
+        any << QStringLiteral("((`transaction date` >= %1) and %2)")
+                   .arg(quoted(month), BeforeCondition(QStringLiteral("`transaction date`"), month.addMonths(1)));
     return any.join(QStringLiteral(" or "));
 }
 
@@ -95,7 +102,7 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
 {
     if (segments.boundaries.isEmpty())
         return {};
-    const QString yearEnd = quoted(segments.boundaries.last());
+    const QDate yearEnd = segments.boundaries.last();
     const QList<QDate> split = SplitMonths(segments.boundaries);
 
     // Whole months from their totals.
@@ -106,7 +113,7 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
           << QStringLiteral("WHERE")
           << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")
           << QStringLiteral("and (totals.`account id` = accounts.id)")
-          << QStringLiteral("and (totals.month < ") + yearEnd + QLatin1Char(')');
+          << QStringLiteral("and ") + BeforeCondition(QStringLiteral("totals.month"), yearEnd);
     if (!split.isEmpty()) {
         QStringList months;
         for (const QDate& month : split)
@@ -129,8 +136,8 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
     lines << SegmentCaseLines(QStringLiteral("`transaction date`"), segments.boundaries);
     lines << QStringLiteral("AS `segment`")
           << QStringLiteral("FROM transactions")
-          << QStringLiteral("WHERE (`transaction date` < ") + yearEnd + QStringLiteral(") and (")
-                 + WithinMonthsCondition(split) + QLatin1Char(')')
+          << QStringLiteral("WHERE ") + BeforeCondition(QStringLiteral("`transaction date`"), yearEnd)
+                 + QStringLiteral(" and (") + WithinMonthsCondition(split) + QLatin1Char(')')
           << QStringLiteral("LIMIT 18446744073709551615) AS headers")
           << QStringLiteral("WHERE")
           << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")

@@ -321,9 +321,9 @@ private slots:
         // Whole months come from the month totals alone.
         const PeriodSegments s = SegmentPeriods({{1, QDate(2025, 1, 1), QDate(2025, 1, 31)}});
         const QString amountsText = AmountsStatement(s, one).join('\n');
-        QVERIFY(amountsText.contains("WHEN (totals.month < \"2025-01-01\") THEN 0"));
-        QVERIFY(amountsText.contains("WHEN (totals.month < \"2025-02-01\") THEN 1"));
-        QVERIFY(amountsText.contains("and (totals.month < \"2025-02-01\")"));
+        QVERIFY(amountsText.contains("WHEN (totals.month <= \"2024-12-31\") THEN 0"));
+        QVERIFY(amountsText.contains("WHEN (totals.month <= \"2025-01-31\") THEN 1"));
+        QVERIFY(amountsText.contains("and (totals.month <= \"2025-01-31\")"));
         QVERIFY(amountsText.contains(" and (`companies`.id = 7)\nGROUP BY totals.`account id`, `segment`"));
         QVERIFY(!amountsText.contains("`transaction details`"));
         QVERIFY(!amountsText.contains(':'));   // no parameters: nothing typed reaches it
@@ -331,9 +331,9 @@ private slots:
         const PeriodSegments mid = SegmentPeriods({{1, QDate(2025, 1, 16), QDate(2025, 2, 15)}});
         const QString midText = AmountsStatement(mid, one).join('\n');
         QVERIFY(midText.contains("and (totals.month NOT IN (\"2025-01-01\", \"2025-02-01\"))"));
-        QVERIFY(midText.contains("WHEN (`transaction date` < \"2025-01-16\") THEN 0"));
-        QVERIFY(midText.contains("((`transaction date` >= \"2025-01-01\") and (`transaction date` < \"2025-02-01\")) or "
-                                 "((`transaction date` >= \"2025-02-01\") and (`transaction date` < \"2025-03-01\"))"));
+        QVERIFY(midText.contains("WHEN (`transaction date` <= \"2025-01-15\") THEN 0"));
+        QVERIFY(midText.contains("((`transaction date` >= \"2025-01-01\") and (`transaction date` <= \"2025-01-31\")) or "
+                                 "((`transaction date` >= \"2025-02-01\") and (`transaction date` <= \"2025-02-28\"))"));
         QVERIFY(midText.contains(" and (`companies`.id = 7)\nGROUP BY `transaction details`.`account id`, "
                                  "headers.`segment`"));
         QVERIFY(!midText.contains(':'));
@@ -498,6 +498,44 @@ private slots:
                      "-57",
                      {"11111|100|10|110", "11111|100|11|3", "11111|100|12|4", "11111|100|22|8", "41110|100|10|0",
                       "41110|100|11|-3", "38000|0|10|-57"});
+    }
+
+    // A year may end on the last day a date holds, 31/12/9999: its lines count all the same,
+    // in whole months and where a period boundary cuts December.
+    void yearEndingOnTheLastDayOfTheCalendar_data()
+    {
+        QTest::addColumn<bool>("cutDecember");
+        QTest::addColumn<QStringList>("expected");   // "object|cost centre|column|text"
+        QTest::newRow("monthly periods")
+            << false << QStringList{"11111|100|10|100", "11111|100|21|0", "11111|100|22|9", "10000|0|22|9"};
+        QTest::newRow("the last period from 16/12/9999")
+            << true << QStringList{"11111|100|10|100", "11111|100|21|2", "11111|100|22|7", "10000|0|22|7"};
+    }
+
+    void yearEndingOnTheLastDayOfTheCalendar()
+    {
+        QFETCH(bool, cutDecember);
+        QFETCH(QStringList, expected);
+        Ledger f;
+        const int year = sample::addYear(*f.db, f.alpha, "FY 9999", QDate(9999, 1, 1));
+        if (cutDecember) {
+            sample::setValue(*f.db, "financial periods", periodId(*f.db, year, 11), "end date", QDate(9999, 12, 15));
+            sample::setValue(*f.db, "financial periods", periodId(*f.db, year, 12), "start date", QDate(9999, 12, 16));
+        }
+        const int land = sample::addAccount(*f.db, sample::addCostCentre(*f.db, f.alpha, 100, "Head Office"), 11111,
+                                            "Land");
+        sample::addEntry(*f.db, f.alpha, 1, QDate(9998, 6, 30), {{land, "100"}});
+        sample::addEntry(*f.db, f.alpha, 2, QDate(9999, 12, 10), {{land, "2"}});
+        sample::addEntry(*f.db, f.alpha, 3, QDate(9999, 12, 31), {{land, "7"}});
+        TfrmMain& w = f.start(f.alpha);
+        QCOMPARE(w.sgTB->colCount(), 23);
+        for (const QString& e : expected) {
+            const QStringList p = e.split('|');
+            const int r = rowOf(w.sgTB, p[0].toInt(), p[1].toInt());
+            QVERIFY2(r > 0, qPrintable(e));
+            QCOMPARE(w.sgTB->cell(p[2].toInt(), r), p[3]);
+        }
+        checkTotals(w.sgTB);
     }
 
 private:
