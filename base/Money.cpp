@@ -22,9 +22,10 @@ std::optional<Money> parseAmount(QStringView text, QStringView separator,
     if (!negative && text.startsWith(plusSign))
         text = text.mid(plusSign.size());
 
-    // Accumulated as a non-negative count of ten-thousandths; the bound keeps it in range for
-    // both signs once rounding has been added.
-    qint64 units = 0;
+    // Accumulated as a count of ten-thousandths without its sign, which may reach one more on
+    // the negative side than on the positive: the range of a signed 64-bit count.
+    const quint64 limit = negative ? quint64(UnitsMax) + 1 : quint64(UnitsMax);
+    quint64 units = 0;
     int digitCount = 0;
     bool afterSeparator = false;
     int decimals = 0;
@@ -38,19 +39,19 @@ std::optional<Money> parseAmount(QStringView text, QStringView separator,
         const QChar c = text.front();
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        const int digit = c.unicode() - u'0';
+        const quint64 digit = c.unicode() - u'0';
         ++digitCount;
         if (!afterSeparator) {
-            if (units > (UnitsMax - digit * Money::Scale) / 10)
+            if (units > (limit - digit * Money::Scale) / 10)
                 return std::nullopt;
             units = units * 10 + digit * Money::Scale;
         } else {
             ++decimals;
             if (decimals <= 4) {
-                qint64 weight = Money::Scale;
+                quint64 weight = Money::Scale;
                 for (int i = 0; i < decimals; ++i)
                     weight /= 10;
-                if (units > UnitsMax - digit * weight)
+                if (units > limit - digit * weight)
                     return std::nullopt;
                 units += digit * weight;
             } else if (decimals == 5) {
@@ -63,11 +64,12 @@ std::optional<Money> parseAmount(QStringView text, QStringView separator,
     if (digitCount == 0)
         return std::nullopt;
     if (roundUp) {
-        if (units == UnitsMax)
+        if (units == limit)
             return std::nullopt;
         ++units;
     }
-    return Money::fromUnits(negative ? -units : units);
+    // Negated in unsigned arithmetic, which also gives the lowest count its sign.
+    return Money::fromUnits(qint64(negative ? quint64(0) - units : units));
 }
 
 quint64 magnitude(qint64 units)
@@ -98,6 +100,35 @@ void trimTrailingZeros(quint64& fraction, int& decimals)
 }
 
 } // namespace
+
+MoneyOutOfRange::MoneyOutOfRange()
+    : std::overflow_error(
+        QStringLiteral("The amount is outside the range of amounts the program can hold, %1 to %2.")
+            .arg(Money::lowest().toDecimalText(), Money::highest().toDecimalText())
+            .toStdString())
+{
+}
+
+Money Money::operator-() const
+{
+    return Money() - *this;
+}
+
+Money Money::operator+(Money o) const
+{
+    qint64 units = 0;
+    if (__builtin_add_overflow(m_units, o.m_units, &units))
+        throw MoneyOutOfRange();
+    return fromUnits(units);
+}
+
+Money Money::operator-(Money o) const
+{
+    qint64 units = 0;
+    if (__builtin_sub_overflow(m_units, o.m_units, &units))
+        throw MoneyOutOfRange();
+    return fromUnits(units);
+}
 
 std::optional<Money> Money::fromDecimalText(QStringView text)
 {

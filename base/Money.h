@@ -5,7 +5,16 @@
 #include <QString>
 
 #include <compare>
+#include <limits>
 #include <optional>
+#include <stdexcept>
+
+// An amount beyond what Money can hold, -922337203685477.5808 to 922337203685477.5807: a sum
+// that would wrap round, or such a number read in. It is never taken for a smaller one.
+class MoneyOutOfRange : public std::overflow_error {
+public:
+    MoneyOutOfRange();
+};
 
 // An amount of money: a signed 64-bit count of ten-thousandths. Exact for every amount the
 // ledger holds; no binary floating point anywhere on the way in or out.
@@ -15,10 +24,20 @@ public:
 
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { Money m; m.m_units = units; return m; }
-    static constexpr Money fromWhole(qint64 whole) { return fromUnits(whole * Scale); }
+    // The range: -922337203685477.5808 to 922337203685477.5807.
+    static constexpr Money lowest() { return fromUnits(std::numeric_limits<qint64>::min()); }
+    static constexpr Money highest() { return fromUnits(std::numeric_limits<qint64>::max()); }
+    static constexpr Money fromWhole(qint64 whole)
+    {
+        qint64 units = 0;
+        if (__builtin_mul_overflow(whole, Scale, &units))
+            throw MoneyOutOfRange();
+        return fromUnits(units);
+    }
 
     // The database's decimal text ("-1234.5", "12.3400"), always with '.' and no grouping.
-    // More than four decimals round half away from zero. Nothing else is accepted.
+    // More than four decimals round half away from zero. Nothing else is accepted, nor an
+    // amount outside the range.
     static std::optional<Money> fromDecimalText(QStringView text);
     // Typed text in the locale's number format: optional sign, digits, the locale's decimal
     // separator. No grouping separators. More than four decimals round half away from zero.
@@ -38,11 +57,12 @@ public:
     // no grouping, minus sign in front; zero is "0".
     QString toText(const QLocale& locale = QLocale()) const;
 
-    constexpr Money operator-() const { return fromUnits(-m_units); }
-    constexpr Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
-    constexpr Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
-    constexpr Money& operator+=(Money o) { m_units += o.m_units; return *this; }
-    constexpr Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
+    // Arithmetic that would leave the range throws MoneyOutOfRange instead of wrapping round.
+    Money operator-() const;
+    Money operator+(Money o) const;
+    Money operator-(Money o) const;
+    Money& operator+=(Money o) { return *this = *this + o; }
+    Money& operator-=(Money o) { return *this = *this - o; }
     constexpr auto operator<=>(const Money&) const = default;
 
 private:

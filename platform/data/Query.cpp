@@ -14,20 +14,31 @@ QString parameterKey(const QString& name)
     return name.toLower();   // :Username and :username are the same parameter
 }
 
-Money moneyOf(const QVariant& v)
+// A value as an amount; nothing when it is not one Money can hold (a number beyond its range,
+// a text that is no number), so that it is never taken for 0.
+std::optional<Money> moneyOf(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
-        return {};
+        return Money();
     switch (v.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::Int:
-        return Money::fromWhole(v.toLongLong());
-    case QMetaType::Double:
-        return Money::fromUnits(qint64(std::llround(v.toDouble() * Money::Scale)));
+    case QMetaType::Int: {
+        qint64 units = 0;
+        if (__builtin_mul_overflow(v.toLongLong(), Money::Scale, &units))
+            return std::nullopt;
+        return Money::fromUnits(units);
+    }
+    case QMetaType::Double: {
+        const double units = std::round(v.toDouble() * Money::Scale);
+        // 2^63 is the first double beyond the range; NaN fails both tests.
+        if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0))
+            return std::nullopt;
+        return Money::fromUnits(qint64(units));
+    }
     default:
         if (v.typeId() == qMetaTypeId<Money>())
             return v.value<Money>();
-        return Money::fromDecimalText(v.toString()).value_or(Money());
+        return Money::fromDecimalText(v.toString());
     }
 }
 
@@ -84,7 +95,7 @@ public:
                                                            : stored.toLongLong())
                 == m_integer;
         case FieldKind::Decimal:
-            return moneyOf(stored) == m_money;
+            return moneyOf(stored) == std::optional<Money>(m_money);
         case FieldKind::Date:
             return stored.toDate() == m_date;
         case FieldKind::DateTime:
@@ -129,7 +140,7 @@ qint64 Field::asInteger() const
     if (v.typeId() == QMetaType::LongLong)
         return v.toLongLong();
     if (info().kind == FieldKind::Decimal)
-        return moneyOf(v).units() / Money::Scale;
+        return asMoney().units() / Money::Scale;
     if (v.typeId() == QMetaType::Double)
         return qint64(v.toDouble());
     bool ok = false;
@@ -171,7 +182,13 @@ QDate Field::asDate() const
 
 Money Field::asMoney() const
 {
-    return moneyOf(value());
+    const QVariant v = value();
+    const std::optional<Money> money = moneyOf(v);
+    if (!money)
+        throw DbError(QStringLiteral("'%1' is not a valid amount for field '%2': amounts run from %3 to %4.")
+                          .arg(v.toString(), info().name, Money::lowest().toDecimalText(),
+                               Money::highest().toDecimalText()));
+    return *money;
 }
 
 void Field::setValue(const QVariant& value)

@@ -201,6 +201,29 @@ private slots:
         QCOMPARE(shown, expected);
     }
 
+    void rollUpRefusesATotalBeyondTheRange_data()
+    {
+        QTest::addColumn<QStringList>("own");   // rows: an object of level 1, then two accounts
+        QTest::newRow("debits") << QStringList{"0", "461168601842738.7904", "461168601842738.7904"};
+        QTest::newRow("credits") << QStringList{"0", "-461168601842738.7904", "-461168601842738.7905"};
+        QTest::newRow("the object's own amount") << QStringList{"922337203685477.5807", "0", "0.0001"};
+    }
+
+    // Each account fits, their object's total does not: the roll-up throws rather than show a
+    // total wrapped round to the other end of the range.
+    void rollUpRefusesATotalBeyondTheRange()
+    {
+        QFETCH(QStringList, own);
+        QVector<QVector<Money>> cells;
+        for (const QString& amount : own)
+            cells << moneyOf({amount});
+        QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, RollUp({1, 0, 0}, cells));
+        // One unit less in the last row fits exactly at the end of the range.
+        cells[2][0] -= Money::fromUnits(cells[2][0] > Money() ? 1 : -1);
+        const Money total = RollUp({1, 0, 0}, cells)[0][0];
+        QVERIFY(total == Money::highest() || total == Money::lowest());
+    }
+
     void segments_data()
     {
         QTest::addColumn<QList<QDate>>("periods");   // start and end of each period, in number order
@@ -536,6 +559,53 @@ private slots:
             QCOMPARE(w.sgTB->cell(p[2].toInt(), r), p[3]);
         }
         checkTotals(w.sgTB);
+    }
+
+    // Many of the largest lines on one account, or on two accounts of one object: a sum beyond
+    // what an amount holds is reported in the error box, never shown as some other number.
+    void amountsBeyondTheRangeAreReported_data()
+    {
+        QTest::addColumn<QList<int>>("debitObjects");   // each entry's debit line, in turn
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one account's sum") << QList<int>{11111} << 93
+                                           << "'929999999999999.07' is not a valid amount for field 'amount': amounts "
+                                              "run from -922337203685477.5808 to 922337203685477.5807.";
+        QTest::newRow("the total of two accounts on one object")
+            << QList<int>{11111, 11112} << 94
+            << "The amount is outside the range of amounts the program can hold, -922337203685477.5808 to "
+               "922337203685477.5807.";
+    }
+
+    void amountsBeyondTheRangeAreReported()
+    {
+        QFETCH(QList<int>, debitObjects);
+        QFETCH(int, entries);
+        QFETCH(QString, message);
+        Ledger f;
+        sample::addYear(*f.db, f.alpha, "FY 2025", QDate(2025, 1, 1));
+        const int head = sample::addCostCentre(*f.db, f.alpha, 100, "Head Office");
+        QList<int> debits;
+        for (int object : debitObjects)
+            debits << sample::addAccount(*f.db, head, object, "Debit");
+        // The credits spread over three parts of the chart, so that none of them overflows.
+        QList<int> credits;
+        for (int object : {21110, 31100, 41110})
+            credits << sample::addAccount(*f.db, head, object, "Credit");
+        const QString largest = QStringLiteral("9999999999999.99");   // the most a line holds
+        for (int e = 0; e < entries; ++e)
+            sample::addEntry(*f.db, f.alpha, e + 1, QDate(2025, 1, 10),
+                             {{debits[e % debits.size()], largest}, {credits[e % credits.size()], "-" + largest}});
+
+        TfrmMain& w = f.openWindow();
+        f.loginAs(f.user);
+        f.choose(f.alpha);
+        f.messages.expect(message);
+        w.pcMain->setCurrentWidget(w.tsTrialBalance);   // as the user's click on the page does
+        QVERIFY(f.messages.allConsumed());
+        // The run stopped before filling the grid, which shows no sum at all.
+        for (int object : debitObjects)
+            QCOMPARE(rowOf(w.sgTB, object, 100), -1);
     }
 
 private:

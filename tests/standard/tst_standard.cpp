@@ -96,6 +96,8 @@ private slots:
     void moneyFromDecimalText();
     void moneyNormalForm_data();
     void moneyNormalForm();
+    void moneyArithmetic_data();
+    void moneyArithmetic();
 
     void dateTexts_data();
     void dateTexts();
@@ -350,8 +352,12 @@ void TestStandard::moneyParse_data()
          "922337203685477.5807", "922337203685477.5807"},
         {"-922337203685477.5807", true, -std::numeric_limits<qint64>::max(),
          "-922337203685477.5807", "-922337203685477.5807"},
+        {"-922337203685477.5808", true, std::numeric_limits<qint64>::min(),
+         "-922337203685477.5808", "-922337203685477.5808"},
         {"922337203685477.5808", false, 0, "", ""},
+        {"-922337203685477.5809", false, 0, "", ""},
         {"922337203685477.58075", false, 0, "", ""},
+        {"-922337203685477.58085", false, 0, "", ""},
         {"10000000000000000", false, 0, "", ""},
         {"", false, 0, "", ""},
         {"1e3", false, 0, "", ""},
@@ -433,6 +439,71 @@ void TestStandard::moneyNormalForm()
     QCOMPARE(amount.decimals(), decimals);
     QCOMPARE(amount.toNormalForm(QLocale::c()), normal);
     QCOMPARE(amount.toNormalForm(QLocale(QLocale::German)), inLocale(normal, QLocale(QLocale::German)));
+}
+
+// Sums and differences at the ends of the range; one step beyond throws instead of wrapping
+// round to the other end.
+void TestStandard::moneyArithmetic_data()
+{
+    QTest::addColumn<qint64>("left");
+    QTest::addColumn<char>("operation");   // + - n (negate the left) w (whole units of the left)
+    QTest::addColumn<qint64>("right");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<qint64>("units");
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    QTest::newRow("sum up to the highest") << max - 5 << '+' << qint64(5) << true << max;
+    QTest::newRow("sum past the highest") << max - 5 << '+' << qint64(6) << false << qint64(0);
+    QTest::newRow("sum down to the lowest") << min + 5 << '+' << qint64(-5) << true << min;
+    QTest::newRow("sum past the lowest") << min + 5 << '+' << qint64(-6) << false << qint64(0);
+    QTest::newRow("difference past the highest") << max << '-' << qint64(-1) << false << qint64(0);
+    QTest::newRow("difference down to the lowest") << -max << '-' << qint64(1) << true << min;
+    QTest::newRow("difference past the lowest") << min << '-' << qint64(1) << false << qint64(0);
+    QTest::newRow("negated highest") << max << 'n' << qint64(0) << true << -max;
+    QTest::newRow("negated lowest") << min << 'n' << qint64(0) << false << qint64(0);
+    QTest::newRow("whole units at the top") << qint64(922337203685477) << 'w' << qint64(0) << true
+                                            << qint64(9223372036854770000);
+    QTest::newRow("whole units beyond") << qint64(922337203685478) << 'w' << qint64(0) << false << qint64(0);
+}
+
+void TestStandard::moneyArithmetic()
+{
+    QFETCH(qint64, left);
+    QFETCH(char, operation);
+    QFETCH(qint64, right);
+    QFETCH(bool, fits);
+    QFETCH(qint64, units);
+    const Money a = Money::fromUnits(left);
+    const Money b = Money::fromUnits(right);
+    const auto result = [&] {
+        switch (operation) {
+        case '+': return a + b;
+        case '-': return a - b;
+        case 'n': return -a;
+        default: return Money::fromWhole(left);
+        }
+    };
+    try {
+        const Money r = result();
+        QVERIFY2(fits, qPrintable(r.toDecimalText()));
+        QCOMPARE(r.units(), units);
+        Money accumulated = a;
+        if (operation == '+')
+            QCOMPARE((accumulated += b).units(), units);
+        if (operation == '-')
+            QCOMPARE((accumulated -= b).units(), units);
+    } catch (const MoneyOutOfRange& e) {
+        QVERIFY2(!fits, e.what());
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("The amount is outside the range of amounts the program can hold, "
+                                "-922337203685477.5808 to 922337203685477.5807."));
+        Money accumulated = a;
+        if (operation == '+')
+            QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, accumulated += b);
+        if (operation == '-')
+            QVERIFY_THROWS_EXCEPTION(MoneyOutOfRange, accumulated -= b);
+        QCOMPARE(accumulated, a);   // a failed addition leaves the total as it was
+    }
 }
 
 // --- dates ----------------------------------------------------------------------------------
