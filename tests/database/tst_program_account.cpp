@@ -37,6 +37,7 @@ class TestProgramAccount : public QObject {
     db::ServerSettings m_root;
     db::ServerSettings m_program;
     std::unique_ptr<db::Connection> m_admin;
+    QString m_administrator;
 
 private slots:
     void initTestCase()
@@ -55,12 +56,21 @@ private slots:
         m_admin->executeDirect(QStringLiteral("GRANT DELETE ON `%1`.`account month totals` TO %2")
                                    .arg(m_root.database, account));
 
+        // The tool connects as whoever looks after the server: an account that holds everything
+        // on the database, not the server's root.
+        m_administrator = QStringLiteral("orvane_admin_%1").arg(QCoreApplication::applicationPid());
+        m_admin->executeDirect(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'Admin#Password1'")
+                                   .arg(m_administrator));
+        m_admin->executeDirect(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'localhost' WITH GRANT OPTION")
+                                   .arg(m_root.database, m_administrator));
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
         tool.start(QStringLiteral(ORVANE_DATABASE_TOOL),
-                   {QStringLiteral("--server"), m_root.server, QStringLiteral("--user"), m_root.userName,
-                    QStringLiteral("--database"), m_root.database, QStringLiteral("grant"),
-                    m_program.userName + QStringLiteral("@localhost")});
+                   {QStringLiteral("--server"), m_root.server, QStringLiteral("--user"), m_administrator,
+                    QStringLiteral("--password-file"), QStringLiteral("-"), QStringLiteral("--database"),
+                    m_root.database, QStringLiteral("grant"), m_program.userName + QStringLiteral("@localhost")});
+        tool.write("Admin#Password1\n");
+        tool.closeWriteChannel();
         QVERIFY(tool.waitForFinished(60000));
         qInfo().noquote() << tool.readAll().trimmed();
         QCOMPARE(tool.exitCode(), 0);
@@ -68,8 +78,10 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_admin)
-            m_admin->executeDirect(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(m_program.userName));
+        if (!m_admin)
+            return;
+        for (const QString& user : {m_program.userName, m_administrator})
+            m_admin->executeDirect(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(user));
     }
 
     // Registration, a company with its cost centres and year, and a journal entry, as a person

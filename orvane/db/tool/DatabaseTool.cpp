@@ -406,7 +406,13 @@ const TablePrivileges ProgramAccountPrivileges[] = {
     {"schema version", "SELECT"},
 };
 
+// Every right a table can be granted on MariaDB.
+const char* const TableRights[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "REFERENCES",
+                                   "INDEX", "ALTER", "CREATE VIEW", "SHOW VIEW", "TRIGGER", "DELETE HISTORY",
+                                   "GRANT OPTION"};
+
 constexpr int NoSuchAccount = 1133;
+constexpr int NoSuchGrant = 1141;
 
 } // namespace
 
@@ -452,29 +458,25 @@ void grantProgramAccount(db::Connection& c, const QString& database, const Schem
     }
     say(QStringLiteral("Granted %1 what the program needs of each table of %2.").arg(grantee, database));
 
-    const QVariantMap where{{QStringLiteral("grantee"), grantee}, {QStringLiteral("database"), database}};
-    if (!column(c,
-                {QStringLiteral("SELECT PRIVILEGE_TYPE FROM information_schema.SCHEMA_PRIVILEGES"),
-                 QStringLiteral("WHERE (GRANTEE = :grantee) and (TABLE_SCHEMA = :database)")},
-                where)
-             .isEmpty()) {
+    // What the account's grants hold beyond that is visible in information_schema only to an
+    // account that may read the server's own tables, so every broader right is taken back
+    // whether it is there or not.
+    try {
         c.executeDirect(QStringLiteral("REVOKE ALL PRIVILEGES ON %1* FROM %2").arg(onDatabase, who));
-        say(QStringLiteral("Took back what %1 held on the whole of %2.").arg(grantee, database));
+    } catch (const db::DbError& e) {
+        if (e.code() != NoSuchGrant)
+            throw;
     }
-    db::Query tablePrivileges(c);
-    tablePrivileges.sql() << QStringLiteral("SELECT TABLE_NAME, PRIVILEGE_TYPE FROM information_schema.TABLE_PRIVILEGES")
-                          << QStringLiteral("WHERE (GRANTEE = :grantee) and (TABLE_SCHEMA = :database)");
-    tablePrivileges.bind(QStringLiteral("grantee"), grantee);
-    tablePrivileges.bind(QStringLiteral("database"), database);
-    tablePrivileges.open();
-    for (; !tablePrivileges.eof(); tablePrivileges.next()) {
-        const QString table = tablePrivileges.field(0).asString();
-        const QString privilege = tablePrivileges.field(1).asString();
-        if (wanted.value(table).contains(privilege))
-            continue;
-        c.executeDirect(QStringLiteral("REVOKE %1 ON %2%3 FROM %4").arg(privilege, onDatabase, quoted(c, table), who));
-        say(QStringLiteral("Took back %1 on `%2`.").arg(privilege, table));
+    for (const TablePrivileges& grant : ProgramAccountPrivileges) {
+        QStringList others;
+        for (const char* privilege : TableRights)
+            if (!wanted.value(QString::fromUtf8(grant.table)).contains(QString::fromUtf8(privilege)))
+                others << QString::fromUtf8(privilege);
+        c.executeDirect(QStringLiteral("REVOKE %1 ON %2%3 FROM %4")
+                            .arg(others.join(QStringLiteral(", ")), onDatabase,
+                                 quoted(c, QString::fromUtf8(grant.table)), who));
     }
+    say(QStringLiteral("Took back every other right of %1 on %2 and its tables.").arg(grantee, database));
     const QStringList global = column(c,
                                       {QStringLiteral("SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES"),
                                        QStringLiteral("WHERE (GRANTEE = :grantee) and (PRIVILEGE_TYPE <> 'USAGE')")},
