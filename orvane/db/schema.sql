@@ -169,7 +169,9 @@ CREATE TABLE `file list` (
 -- the step's tables (so each must read IF NOT EXISTS), everything else while it holds them, each
 -- trigger after dropping the one of the same name that an unfinished earlier run may have left.
 -- A step ends by raising the version; a step cut short leaves the version where it was and is
--- run again from its start.
+-- run again from its start. A new part needs its step in orvane/db/tool/DatabaseTool.cpp (the
+-- tables it holds, the rows it cannot convert, how it fills what it adds), the stamp at the end
+-- raised, and CurrentSchemaVersion in orvane/db/SchemaVersion.h with it.
 
 -- ------------------------------------------------------------------------------------------------
 -- Version 2: the schema version and the account month totals.
