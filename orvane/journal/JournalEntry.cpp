@@ -8,6 +8,7 @@
 
 #include "orvane/main/Main.h"
 #include "platform/ui/ComboId.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
 #include "shared/gui/Boodskap.h"
@@ -16,7 +17,6 @@
 #include "shared/gui/WindowParts.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -49,9 +49,7 @@ TfrmJournalEntry::TfrmJournalEntry(QWidget* parent)
     lblJournalEntryDate = Named(new QLabel(QStringLiteral("Journal Entry Date"), gbJournalEntryDetails),
                                 "lblJournalEntryDate");
     lblJournalEntryDate->move(200, 16);
-    dtpJournalEntryDate = Named(new QDateEdit(gbJournalEntryDetails), "dtpJournalEntryDate");
-    dtpJournalEntryDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpJournalEntryDate->setCalendarPopup(true);
+    dtpJournalEntryDate = Named(new DateEdit(gbJournalEntryDetails), "dtpJournalEntryDate");
     dtpJournalEntryDate->setGeometry(200, 32, 186, 21);
     edtJournalEntryDescription = AddLabeledEdit(gbJournalEntryDetails, "edtJournalEntryDescription",
                                                 QStringLiteral("Journal Entry Description"), 8, 72, 378);

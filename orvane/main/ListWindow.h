@@ -44,7 +44,7 @@ std::tuple<QGroupBox*, ClickLabel*, QLabel*> AddVerseBox(QWidget* form, const QR
 ClickLabel* AddHelpLink(QWidget* form, int left, const QString& path);
 
 // A list window of the setup menu: its own list and buttons, a "Help" link, a Bible verse box,
-// and its grid's layout saved however the window closes (close box, Escape or a button).
+// and its grid's layout saved however the window closes (its close box or a button).
 class TListWindow : public QDialog {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
 #include "platform/ui/ComboId.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
 #include "base/Dates.h"
@@ -14,7 +15,6 @@
 #include "shared/gui/WindowParts.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -42,10 +42,8 @@ TfrmFinancialYear::TfrmFinancialYear(QWidget* parent)
     lblFirstDayOfFinancialYear = new QLabel(QStringLiteral("First day of financial year"), GroupBox1);
     lblFirstDayOfFinancialYear->setObjectName(QStringLiteral("lblFirstDayOfFinancialYear"));
     lblFirstDayOfFinancialYear->move(8, 16);
-    dtpStartDate = new QDateEdit(GroupBox1);
+    dtpStartDate = new DateEdit(GroupBox1);
     dtpStartDate->setObjectName(QStringLiteral("dtpStartDate"));
-    dtpStartDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpStartDate->setCalendarPopup(true);
     dtpStartDate->setGeometry(8, 32, 186, dtpStartDate->sizeHint().height());
     btnCalculate = AddButton(GroupBox1, "btnCalculate", QStringLiteral("Calculate"), {200, 31, 75, 25}, this,
                              &TfrmFinancialYear::btnCalculateClick);

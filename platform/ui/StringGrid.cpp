@@ -1,10 +1,14 @@
 #include "StringGrid.h"
 
+#include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <memory>
 
 namespace {
 
@@ -42,8 +46,28 @@ public:
                 grid->setCell(col, row, text);
                 emit grid->editTextChanged(col, row, text);
             });
+            m_cellsOnEntry->insert(line, {col, row, index.data(Qt::EditRole).toString()});
+            QObject::connect(line, &QObject::destroyed, grid,
+                             [entries = m_cellsOnEntry](QObject* gone) { entries->remove(gone); });
         }
         return editor;
+    }
+
+    // Escape takes back what was typed since the editor opened on its cell, and the editor stays:
+    // closing it would let a second Escape reach the window, and the next key replace the text.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            if (auto entry = m_cellsOnEntry->constFind(object); entry != m_cellsOnEntry->cend()) {
+                auto* line = static_cast<QLineEdit*>(object);
+                line->setText(entry->text);
+                line->end(false);
+                m_grid->setCell(entry->col, entry->row, entry->text);
+                emit m_grid->editTextChanged(entry->col, entry->row, entry->text);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     // Storing the edited text in its cell must not write it back into the editor: that would
@@ -57,7 +81,16 @@ public:
     }
 
 private:
+    // The cell each open editor was opened on, and the text the cell held then.
+    struct CellOnEntry {
+        int col;
+        int row;
+        QString text;
+    };
+
     StringGrid* m_grid;
+    std::shared_ptr<QHash<const QObject*, CellOnEntry>> m_cellsOnEntry =
+        std::make_shared<QHash<const QObject*, CellOnEntry>>();
 };
 
 } // namespace

@@ -8,7 +8,8 @@
 // rows of the table, so grid row r is table row r - 1. rowCount() and setRowCount() count the
 // title row, which hides QTableWidget's own pair of the same names; call those through
 // QTableWidget only when the table's own numbering is meant. The first fixedCols() columns are
-// drawn like titles and are never edited.
+// drawn like titles and are never edited. Escape in a cell's editor puts back the text the cell
+// held when the editor opened on it, and the editor stays open.
 class StringGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -40,7 +41,8 @@ public:
     void clearCells();
 
 signals:
-    // The text of the cell being edited has changed: a keystroke, a paste, a cut, an undo.
+    // The text of the cell being edited has changed: a keystroke, a paste, a cut, an undo, an
+    // Escape.
     // The cell already holds `text` when this is sent.
     void editTextChanged(int col, int row, const QString& text);
 

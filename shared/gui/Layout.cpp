@@ -1,5 +1,6 @@
 #include "Layout.h"
 
+#include "DialogKeys.h"
 #include "RunHandler.h"
 
 #include "platform/ui/DataSource.h"
@@ -259,6 +260,7 @@ void IniForm(QWidget* form, bool Dialog)
     if (Dialog) {
         giveFixedDialogBorder(form);
         centreOnDesktop(form);
+        EscapeClosesOnlyWithCancel(form);
     }
     // findChildren lists each parent's children in the order they were given to it, depth
     // first: the creation order of the window's controls.

@@ -36,8 +36,9 @@ QString LayoutFilePath(const QString& componentName);
 // no accelerator) becomes the default button; a date edit shows today; a tab widget shows its
 // first page; a data-aware grid (a table view on a DataSource) and a string grid get their
 // column widths restored. With `Dialog` the window is centred on the desktop and gets the fixed
-// dialog border: fixed size, no minimise or maximise button. A grid file that cannot be read is
-// reported in the default error box, and set-up goes on.
+// dialog border: fixed size, no minimise or maximise button; and Escape closes it only when it
+// has a Cancel button. A grid file that cannot be read is reported in the default error box,
+// and set-up goes on.
 void IniForm(QWidget* form, bool Dialog);
 
 // Restores a window's position, outer size and maximised state from its layout file, if any.

@@ -1,18 +1,55 @@
 // The small widgets the windows are built from: labelled edit box, string grid addressing,
-// drop-down lists with ids, and the data-aware grid model over a real query.
+// drop-down lists with ids, the date picker as it is typed into, and the data-aware grid model
+// over a real query.
 
 #include "platform/data/Query.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+
+// A dialog with an edit box, a date picker and another edit box, in that tab order, and a
+// default button; the picker holds `date` and has the focus, entered with Tab as a user does.
+struct DatePickerForm {
+    explicit DatePickerForm(const QDate& date)
+    {
+        before = new QLineEdit(&dialog);
+        picker = new DateEdit(&dialog);
+        after = new QLineEdit(&dialog);
+        ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setDefault(true);
+        picker->setDate(date);
+        before->move(0, 0);
+        picker->move(0, 30);
+        after->move(0, 60);
+        ok->move(0, 90);
+        dialog.show();
+        dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dialog))
+            QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        if (!picker->hasFocus())
+            QTest::qFail("Tab did not reach the date picker", __FILE__, __LINE__);
+    }
+
+    QDialog dialog;
+    QLineEdit* before;
+    DateEdit* picker;
+    QLineEdit* after;
+    QPushButton* ok;
+};
 
 class TestGuiWidgets : public QObject {
     Q_OBJECT
@@ -174,6 +211,192 @@ private slots:
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, typedCell.center());
         QCOMPARE(grid.currentCellCol(), 3);
         QCOMPARE(grid.currentCellRow(), 1);
+    }
+
+    void stringGridEscapeTakesBackTheCellsText()
+    {
+        StringGrid grid;
+        grid.setColCount(3);
+        grid.setRowCount(3);
+        grid.setFixedCols(1);
+        grid.setCell(2, 1, QStringLiteral("100"));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QStringList told;
+        connect(&grid, &StringGrid::editTextChanged, &grid,
+                [&](int, int, const QString& text) { told << text; });
+        grid.setFocus();
+        grid.moveToCell(2, 1);
+        grid.edit(grid.currentIndex());
+        auto* editor = grid.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, "45");
+        QCOMPARE(grid.cell(2, 1), QStringLiteral("10045"));
+
+        // Twice, as a user does who sees nothing happen.
+        for (int press = 1; press <= 2; ++press) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCOMPARE(grid.cell(2, 1), QStringLiteral("100"));
+            QCOMPARE(editor->text(), QStringLiteral("100"));
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->cursorPosition(), 3);
+            QVERIFY(!editor->hasSelectedText());
+        }
+        QCOMPARE(told.last(), QStringLiteral("100"));   // the window recomputes what follows the cell
+        QTest::keyClicks(editor, "7");   // the next key adds to the text instead of replacing it
+        QCOMPARE(grid.cell(2, 1), QStringLiteral("1007"));
+    }
+
+    void dateTyped_data()
+    {
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");   // while the picker still has the focus
+        QTest::addColumn<QDate>("date");      // once it is left
+        const QDate december(2026, 12, 16);
+        QTest::newRow("day and month in full, with separators") << december << "15/11/2026" << "15/11/2026"
+                                                                << QDate(2026, 11, 15);
+        QTest::newRow("leading zeros, with separators") << december << "01/01/2026" << "01/01/2026"
+                                                        << QDate(2026, 1, 1);
+        QTest::newRow("digits only") << december << "15112026" << "15/11/2026" << QDate(2026, 11, 15);
+        QTest::newRow("one-digit day and month") << december << "1/2/2026" << "1/2/2026" << QDate(2026, 2, 1);
+        QTest::newRow("separators after parts that moved on by themselves")
+            << december << "4/5/2026" << "4/5/2026" << QDate(2026, 5, 4);
+        QTest::newRow("dots as separators") << december << "15.11.2026" << "15/11/2026" << QDate(2026, 11, 15);
+        QTest::newRow("31/12 typed over an April date") << QDate(2026, 4, 5) << "31/12/2026" << "31/12/2026"
+                                                        << QDate(2026, 12, 31);
+        QTest::newRow("30/01 typed over a February date") << QDate(2026, 2, 5) << "30/01/2026" << "30/01/2026"
+                                                          << QDate(2026, 1, 30);
+        QTest::newRow("29/02 of a leap year typed over 2026") << QDate(2026, 3, 5) << "29/02/2028" << "29/02/2028"
+                                                              << QDate(2028, 2, 29);
+        QTest::newRow("only the day") << december << "7" << "7/12/2026" << QDate(2026, 12, 7);
+        QTest::newRow("a second separator moves on from the month") << december << "15//2027" << "15/12/2027"
+                                                                    << QDate(2027, 12, 15);
+        QTest::newRow("day 32 is not taken") << december << "320/5/2026" << "30/5/2026" << QDate(2026, 5, 30);
+        // Not dates: shown as typed, and the picker keeps the date it had.
+        QTest::newRow("31/02 is refused") << QDate(2026, 3, 5) << "31/02/2026" << "31/02/2026" << QDate(2026, 3, 5);
+        QTest::newRow("digits only, 31/02 is refused") << QDate(2026, 3, 5) << "31022026" << "31/02/2026"
+                                                       << QDate(2026, 3, 5);
+        QTest::newRow("29/02 of a common year is refused") << december << "29/02/2027" << "29/02/2027" << december;
+        QTest::newRow("a year of two digits is refused") << december << "15/11/26" << "15/11/26" << december;
+    }
+
+    // Typed with real key presses into a picker that the keyboard entered, then left with Tab.
+    void dateTyped()
+    {
+        QFETCH(QDate, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, date);
+        DatePickerForm form(before);
+        for (QChar c : typed)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QCOMPARE(form.picker->text(), shown);
+        QVERIFY(form.picker->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(form.after->hasFocus());
+        QCOMPARE(form.picker->date(), date);
+        QCOMPARE(form.picker->text(), date.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+
+    void enterOnATypedDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("pressedOk");
+        QTest::newRow("a date") << "15/11/2026" << QDate(2026, 11, 15) << true;
+        QTest::newRow("not a date") << "31/02/2026" << QDate(2026, 3, 5) << false;
+    }
+
+    // Enter presses the dialog's default button with the typed date; on a refused date it only
+    // shows the date kept, so nothing goes on with a date nobody typed.
+    void enterOnATypedDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(bool, pressedOk);
+        DatePickerForm form(QDate(2026, 3, 5));
+        QDate dateWhenPressed;
+        connect(form.ok, &QPushButton::clicked, form.picker, [&] { dateWhenPressed = form.picker->date(); });
+        QTest::keyClicks(form.picker, typed);
+        QTest::keyClick(form.picker, Qt::Key_Return);
+        QCOMPARE(dateWhenPressed.isValid(), pressedOk);
+        if (pressedOk)
+            QCOMPARE(dateWhenPressed, date);
+        QCOMPARE(form.picker->date(), date);
+        QCOMPARE(form.picker->text(), date.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+
+    void tabAndShiftTabLeaveTheDatePickerAtOnce_data()
+    {
+        QTest::addColumn<int>("part");   // where the cursor is when the key is pressed
+        QTest::newRow("day") << 0;
+        QTest::newRow("month") << 1;
+        QTest::newRow("year") << 2;
+    }
+
+    void tabAndShiftTabLeaveTheDatePickerAtOnce()
+    {
+        QFETCH(int, part);
+        DatePickerForm form(QDate(2026, 3, 5));
+        form.picker->setCurrentSectionIndex(part);
+        QTest::keyClick(form.picker, Qt::Key_Tab);
+        QVERIFY(form.after->hasFocus());
+        QTest::keyClick(form.after, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(form.picker->hasFocus());
+        form.picker->setCurrentSectionIndex(part);
+        QTest::keyClick(form.picker, Qt::Key_Backtab);
+        QVERIFY(form.before->hasFocus());
+        QCOMPARE(form.picker->date(), QDate(2026, 3, 5));
+    }
+
+    // The arrow keys still walk the parts and step the one the cursor is in, after typing too.
+    void arrowKeysMoveBetweenAndStepTheParts()
+    {
+        DatePickerForm form(QDate(2026, 3, 5));
+        QTest::keyClick(form.picker, Qt::Key_Up);
+        QCOMPARE(form.picker->date(), QDate(2026, 3, 6));
+        QTest::keyClicks(form.picker, "15/11/2026");
+        QTest::keyClick(form.picker, Qt::Key_Up);
+        QCOMPARE(form.picker->date(), QDate(2027, 11, 15));
+        for (int press = 0; press < 8 && form.picker->currentSectionIndex() != 1; ++press)
+            QTest::keyClick(form.picker, Qt::Key_Left);
+        QCOMPARE(form.picker->currentSectionIndex(), 1);
+        QTest::keyClick(form.picker, Qt::Key_Down);
+        QCOMPARE(form.picker->date(), QDate(2027, 10, 15));
+    }
+
+    void dateTypingAlone_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QDate>("date");   // invalid: the parts make no date
+        QTest::newRow("nothing typed") << "" << "05/03/2026" << 0 << QDate(2026, 3, 5);
+        QTest::newRow("a day that may grow") << "3" << "3/03/2026" << 0 << QDate(2026, 3, 3);
+        QTest::newRow("a day that cannot grow") << "4" << "4/03/2026" << 1 << QDate(2026, 3, 4);
+        QTest::newRow("its separator is passed over") << "4/" << "4/03/2026" << 1 << QDate(2026, 3, 4);
+        QTest::newRow("then the next one moves on") << "4//" << "4/03/2026" << 2 << QDate(2026, 3, 4);
+        QTest::newRow("month 13 is not taken") << "0113" << "01/1/2026" << 1 << QDate(2026, 1, 1);
+        QTest::newRow("month 00 is not taken") << "0100" << "01/0/2026" << 1 << QDate();
+        QTest::newRow("a fifth year digit is not taken") << "0101202612" << "01/01/2026" << 2 << QDate(2026, 1, 1);
+        QTest::newRow("a part of the year") << "010120" << "01/01/20" << 2 << QDate();
+        QTest::newRow("letters are not taken") << "1a5" << "15/03/2026" << 1 << QDate(2026, 3, 15);
+    }
+
+    void dateTypingAlone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(int, part);
+        QFETCH(QDate, date);
+        DateTyping typing = StartDateTyping(QDate(2026, 3, 5), 0);
+        for (QChar c : typed)
+            typing = TypeIntoDate(typing, c);
+        QCOMPARE(DateTypingText(typing), text);
+        QCOMPARE(typing.part, part);
+        QCOMPARE(TypedDate(typing).value_or(QDate()), date);
     }
 
     void comboIdsAndSilentSelection()

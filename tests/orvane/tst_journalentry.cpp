@@ -441,6 +441,107 @@ private slots:
         QCOMPARE(editor->lblJournalTotal->text(), QStringLiteral("Journal Total: 0"));
     }
 
+    void dateTypedWithItsSeparators_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("with separators") << "15/11/2026" << QDate(2026, 11, 15);
+        QTest::newRow("leading zeros") << "01/01/2026" << QDate(2026, 1, 1);
+        QTest::newRow("digits only") << "15112026" << QDate(2026, 11, 15);
+        QTest::newRow("one-digit day and month") << "1/2/2026" << QDate(2026, 2, 1);
+        QTest::newRow("not a date: today stays") << "31/02/2026" << QDate::currentDate();
+        QTest::newRow("nothing typed: Tab leaves from the day") << "" << QDate::currentDate();
+    }
+
+    // The date comes first; Tab from it goes straight on to the description, Shift+Tab back.
+    void dateTypedWithItsSeparators()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        Journal f;
+        f.start(f.alpha);
+        auto editor = f.openEditor();
+        editor->dtpJournalEntryDate->setFocus(Qt::TabFocusReason);
+        for (QChar c : typed)
+            QTest::keyClicks(editor->focusWidget(), QString(c));
+        press(*editor, Qt::Key_Tab);
+        QCOMPARE(editor->focusWidget(), editor->edtJournalEntryDescription);
+        QCOMPARE(editor->dtpJournalEntryDate->date(), date);
+        press(*editor, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(editor->focusWidget(), editor->dtpJournalEntryDate);
+        QCOMPARE(editor->dtpJournalEntryDate->date(), date);
+    }
+
+    void escapeKeepsTheEntry_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("in the description") << "edtJournalEntryDescription" << 1;
+        QTest::newRow("in the date") << "dtpJournalEntryDate" << 1;
+        QTest::newRow("twice in a cell") << "sg" << 2;
+        QTest::newRow("on OK") << "btnOK" << 1;
+    }
+
+    // The editor has no Cancel button: only its close box abandons an entry.
+    void escapeKeepsTheEntry()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, presses);
+        Journal f;
+        f.start(f.alpha);
+        auto editor = f.openEditor();
+        editor->dtpJournalEntryDate->setDate(f.periodEnd);
+        editor->edtJournalEntryDescription->setFocus();
+        QTest::keyClicks(editor->edtJournalEntryDescription, "Cash sale");
+        typeInto(*editor, JE.AccountNumber, 1, "100.4000");
+        typeInto(*editor, JE.Amount, 1, "12.5");
+        if (where == QLatin1String("sg"))
+            typeInto(*editor, JE.LineDescription, 1, "Note");
+        else
+            editor->findChild<QWidget*>(where)->setFocus();
+        for (int i = 0; i < presses; ++i)
+            press(*editor, Qt::Key_Escape);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->result(), int(QDialog::Rejected));
+        QCOMPARE(editor->edtJournalEntryDescription->text(), QStringLiteral("Cash sale"));
+        QCOMPARE(editor->dtpJournalEntryDate->date(), f.periodEnd);
+        QCOMPARE(editor->sg->cell(JE.AccountNumber, 1), QStringLiteral("100.4000"));
+        QCOMPARE(editor->sg->cell(JE.AccountDescription, 1), QStringLiteral("Sales"));
+        QCOMPARE(editor->sg->cell(JE.Amount, 1), QStringLiteral("12.5"));
+        QCOMPARE(editor->sg->cell(JE.LineDescription, 1), QString());   // typed in the cell since it was entered
+        QCOMPARE(editor->lblJournalTotal->text(), QStringLiteral("Journal Total: 12.5"));
+    }
+
+    // Escape in a cell puts back what the cell held when it was entered, and the lookup follows;
+    // the cell editor stays, the caret at the end, so the next key adds to the text.
+    void escapeInACellPutsBackItsText()
+    {
+        Journal f;
+        f.start(f.alpha);
+        auto editor = f.openEditor();
+        StringGrid* sg = editor->sg;
+        typeInto(*editor, JE.AccountNumber, 1, "100.4000");
+        press(*editor, Qt::Key_Return);
+        press(*editor, Qt::Key_Left);   // back into the account number: entered again
+        QCOMPARE(sg->currentCellCol(), JE.AccountNumber);
+        QVERIFY(editingCell(*editor));
+        press(*editor, Qt::Key_End);
+        QTest::keyClicks(editor->focusWidget(), "5");
+        QCOMPARE(sg->cell(JE.CostCentreDescription, 1), QStringLiteral("Account Not Found"));
+        press(*editor, Qt::Key_Escape);
+        QCOMPARE(sg->cell(JE.AccountNumber, 1), QStringLiteral("100.4000"));
+        QCOMPARE(sg->cell(JE.CostCentreDescription, 1), QStringLiteral("Head Office"));
+        QCOMPARE(sg->cell(JE.AccountDescription, 1), QStringLiteral("Sales"));
+        QVERIFY(editingCell(*editor));
+        auto* line = qobject_cast<QLineEdit*>(editor->focusWidget());
+        QCOMPARE(line->text(), QStringLiteral("100.4000"));
+        QCOMPARE(line->cursorPosition(), 8);
+        QVERIFY(!line->hasSelectedText());
+        QTest::keyClicks(line, "0");
+        QCOMPARE(sg->cell(JE.AccountNumber, 1), QStringLiteral("100.40000"));
+        QVERIFY(editor->isVisible());
+    }
+
     void checksOfOk_data()
     {
         QTest::addColumn<QString>("date");   // start, end, before, after

@@ -819,6 +819,54 @@ private slots:
         QCOMPARE(w.cbFinancialYear->currentText(), QStringLiteral("Alpha Ltd - FY 2018/19"));
     }
 
+    void firstDayTypedWithItsSeparators_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("firstStart");
+        QTest::addColumn<QString>("twelfthEnd");
+        QTest::newRow("with separators") << "01/01/2026" << "01/01/2026" << "31/12/2026";
+        QTest::newRow("one-digit day and month") << "1/3/2018" << "01/03/2018" << "28/02/2019";
+        QTest::newRow("digits only") << "01072025" << "01/07/2025" << "30/06/2026";
+    }
+
+    // The first day typed key by key, left with Tab (straight on to "Calculate"), then calculated.
+    void firstDayTypedWithItsSeparators()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, firstStart);
+        QFETCH(QString, twelfthEnd);
+        Registers f;
+        TfrmMain& w = f.start(f.adminCompany("Alpha Ltd"));
+        QString calculatedStart, calculatedEnd;
+        QString afterTab;   // the control Tab went on to
+        onDialog<TfrmFinancialYears>(f.dialogs, [&](TfrmFinancialYears& list) {
+            onDialog<TfrmFinancialYear>(f.dialogs, [&](TfrmFinancialYear& editor) {
+                editor.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&editor));
+                editor.dtpStartDate->setFocus(Qt::TabFocusReason);
+                for (QChar c : typed)
+                    QTest::keyClicks(editor.focusWidget(), QString(c));
+                QTest::keyClick(editor.focusWidget(), Qt::Key_Tab);
+                afterTab = editor.focusWidget()->objectName();
+                f.messages.expect(OverwriteQuestion, true);
+                click(editor.btnCalculate);
+                calculatedStart = editor.sg->cell(1, 1);
+                calculatedEnd = editor.sg->cell(2, 12);
+                QTest::keyClick(editor.focusWidget(), Qt::Key_Escape);
+                QVERIFY(editor.isVisible());   // no Cancel button: Escape keeps the calculated year
+                editor.close();
+            });
+            click(list.btnNewFinancialYear);
+            list.close();
+        });
+        w.acFinancialYearsExecute();
+        QVERIFY(f.dialogs.allConsumed());
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(afterTab, QStringLiteral("btnCalculate"));
+        QCOMPARE(calculatedStart, firstStart);
+        QCOMPARE(calculatedEnd, twelfthEnd);
+    }
+
     void periodFaultInTheEditor_data()
     {
         // Changes to one cell of twelve calculated periods from 01/03/2018.
