@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWindow>
 
 #ifdef Q_OS_WIN
@@ -137,30 +138,45 @@ QSize frameExtent(const QWidget* form)
 // Gives a restored window the outer rectangle of its layout file once it is on the screen.
 // Where a window manager draws the frames (X11), their size is known only then: before, the
 // client area was sized as if the frame were the one known at that time (none), and the
-// window would come back larger, and placed by its client area, at every start.
+// window would come back larger, and placed by its client area, at every start. A window
+// restored maximised keeps the bounds the platform gives it, and takes the saved ones when
+// the user first makes it normal again.
 class OuterGeometryRestorer : public QObject {
 public:
     OuterGeometryRestorer(QWidget* form, const QRect& outer) : QObject(form), m_form(form), m_outer(outer)
     {
+        form->installEventFilter(this);
         form->windowHandle()->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const auto* window = qobject_cast<QWindow*>(watched);
-        if (event->type() != QEvent::Expose || !window || !window->isExposed())
-            return false;
-        watched->removeEventFilter(this);
-        // A maximised window keeps the bounds the platform gives it.
-        if (!(m_form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-            m_form->setGeometry(m_outer.marginsRemoved(window->frameMargins()));
-        deleteLater();
+        const bool exposed = event->type() == QEvent::Expose && watched == m_form->windowHandle()
+            && m_form->windowHandle()->isExposed();
+        const bool madeNormal = event->type() == QEvent::WindowStateChange && watched == m_form && m_shown;
+        m_shown = m_shown || exposed;
+        if ((exposed || madeNormal) && isNormal()) {
+            m_form->removeEventFilter(this);
+            m_form->windowHandle()->removeEventFilter(this);
+            // Made normal, the window first gets back from the window manager the bounds it had
+            // before it was maximised, a moment later: the saved ones are given after those.
+            QTimer::singleShot(exposed ? 0 : 100, this, [this] {
+                m_form->setGeometry(m_outer.marginsRemoved(m_form->windowHandle()->frameMargins()));
+                deleteLater();
+            });
+        }
         return false;
     }
 
 private:
+    bool isNormal() const
+    {
+        return !(m_form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    }
+
     QWidget* m_form;
     QRect m_outer;
+    bool m_shown = false;
 };
 
 void giveFixedDialogBorder(QWidget* form)

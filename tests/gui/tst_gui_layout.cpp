@@ -290,6 +290,7 @@ private slots:
         QCOMPARE(restored.isMaximized(), maximised);
         restored.show();
         QVERIFY(QTest::qWaitForWindowExposed(&restored));
+        waitUntilSettled(restored);
         QCOMPARE(restored.frameGeometry(), saved);
     }
 
@@ -301,30 +302,38 @@ private slots:
     {
         QFETCH(bool, maximised);
         TemporaryLayoutFolder folder;
-        QByteArray firstFile;
+        QByteArray previousFile;
         for (int start = 1; start <= 5; ++start) {
             RestoredWindow window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            if (start == 1) {
-                if (maximised) {
-                    window.setWindowState(Qt::WindowMaximized);
-                    QTRY_VERIFY(window.isMaximized());
-                }
-                waitUntilSettled(window);
-            } else {
-                const QRect saved = savedBounds(firstFile);
-                QTRY_COMPARE(window.frameGeometry(), saved);
-                QCOMPARE(window.isMaximized(), maximised);
+            if (start == 1 && maximised) {
+                window.setWindowState(Qt::WindowMaximized);
+                QTRY_VERIFY(window.isMaximized());
             }
+            waitUntilSettled(window);
+            QCOMPARE(window.isMaximized(), maximised);
+            // A window the user maximised may be framed otherwise than one mapped maximised, so
+            // its bounds hold from the first start on that restored them.
+            const bool restoredBefore = start >= (maximised ? 3 : 2);
+            if (restoredBefore)
+                QCOMPARE(window.frameGeometry(), savedBounds(previousFile));
             window.close();
             const QByteArray file = readLayoutFile(QStringLiteral("frmMain"));
-            if (start == 1) {
-                firstFile = file;
-                QCOMPARE(file.endsWith(maximised ? "\r\n1\r\n" : "\r\n0\r\n"), true);
-            } else {
-                QCOMPARE(file, firstFile);
-            }
+            QVERIFY2(file.endsWith(maximised ? "\r\n1\r\n" : "\r\n0\r\n"), file.constData());
+            if (restoredBefore)
+                QCOMPARE(file, previousFile);
+            previousFile = file;
+        }
+        if (maximised) {
+            // Made normal, the window takes the saved bounds, its title bar on the screen.
+            RestoredWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            waitUntilSettled(window);
+            window.showNormal();
+            waitUntilSettled(window);
+            QCOMPARE(window.frameGeometry(), savedBounds(previousFile));
         }
     }
 
