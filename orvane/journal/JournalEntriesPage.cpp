@@ -119,12 +119,12 @@ void TfrmMain::RefreshFilterstsJournalEntries()
     dbgJournalEntries->setVisible(!qrTransactions.isEmpty());
 }
 
-void TfrmMain::btnNewJournalEntryClick()
+bool TfrmMain::JournalEntryMayBeCreated()
 {
     if (comboId(cbCompany) <= 0) {
         Boodskap(QStringLiteral("Please select/create a spesific company first."));
         cbCompany->setFocus();
-        return;
+        return false;
     }
 
     // The caption is the period's flag as stored, so only an exact "Yes" opens the period.
@@ -144,13 +144,13 @@ void TfrmMain::btnNewJournalEntryClick()
         Boodskap(QStringLiteral("The current selected period is not open for transaction entry.  "
                                 "Please select an open financial period."));
         cbFinancialPeriod->setFocus();
-        return;
+        return false;
     }
 
     if (!TestAccess(QStringLiteral("journal entries"), QStringLiteral("create"))) {
         Boodskap(QStringLiteral("You must have \"create\" access to journal entries on this company to access "
                                 "this function."));
-        return;
+        return false;
     }
 
     qrAccounts.sql().clear();
@@ -159,9 +159,15 @@ void TfrmMain::btnNewJournalEntryClick()
     if (qrAccounts.isEmpty()) {
         Boodskap(QStringLiteral("No accounts exist for this company.  Please create accounts before you can "
                                 "create journal entries."));
-        return;
+        return false;
     }
+    return true;
+}
 
+void TfrmMain::btnNewJournalEntryClick()
+{
+    if (!JournalEntryMayBeCreated())
+        return;
     {
         TfrmJournalEntry frmJournalEntry(this);
         ExecModal(frmJournalEntry);

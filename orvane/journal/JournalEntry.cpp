@@ -4,6 +4,7 @@
 #include "JournalChecks.h"
 #include "JournalStatements.h"
 #include "JournalTotal.h"
+#include "ReversingEntry.h"
 #include "SaveJournalEntry.h"
 
 #include "orvane/main/Main.h"
@@ -120,6 +121,20 @@ void TfrmJournalEntry::sgSetEditText(int ACol, int ARow, const QString& Value)
         UpdateAccountDescriptions(ACol, ARow, Value);
     if (ACol == JE.Amount)
         UpdateAmount(ACol, ARow, Value);
+}
+
+void TfrmJournalEntry::Prefill(const QDate& date, const QString& description, const QList<TypedJournalLine>& lines)
+{
+    dtpJournalEntryDate->setDate(date);
+    edtJournalEntryDescription->setText(description);
+    for (int i = 0; i < lines.size() && i < LineCount; ++i) {
+        const int row = i + 1;
+        sg->setCell(JE.AccountNumber, row, lines[i].accountNumber);
+        UpdateAccountDescriptions(JE.AccountNumber, row, lines[i].accountNumber);
+        sg->setCell(JE.LineDescription, row, lines[i].lineDescription);
+        sg->setCell(JE.Amount, row, lines[i].amount);
+    }
+    UpdateAmount(JE.Amount, 1, sg->cell(JE.Amount, 1));
 }
 
 std::optional<qint64> TfrmJournalEntry::findAccount(qint32 CC, qint32 Obj)

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class StringGrid;
+struct TypedJournalLine;
 
 // Column indexes of the journal entry grid, set when the editor is made.
 struct rJE {
@@ -57,6 +58,9 @@ public:
     void UpdateAccountDescriptions(int ACol, int ARow, const QString& Value);
     void UpdateAmount(int ACol, int ARow, const QString& Value);
     void btnOKClick();
+    // Fills the entry as if the user had typed it: the date, the description and the lines from
+    // the first row on, with their descriptions and the total shown.
+    void Prefill(const QDate& date, const QString& description, const QList<TypedJournalLine>& lines);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

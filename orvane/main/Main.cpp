@@ -215,6 +215,16 @@ void TfrmMain::buildPages()
     sgTB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fill(tsTrialBalance, sgTB, 168);
     connectHandler(sgTB, &QTableWidget::cellDoubleClicked, &TfrmMain::btnAccountsClick);
+    btnJournalLines = AddButton(tsTrialBalance, "btnJournalLines", QStringLiteral("Journal Lines"), {8, 70, 154, 25},
+                                this, &TfrmMain::btnJournalLinesClick);
+    // The same command on the grid's menu and on Ctrl+L anywhere on the page.
+    acJournalLines = Named(new QAction(QStringLiteral("Journal Lines"), tsTrialBalance), "acJournalLines");
+    acJournalLines->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    acJournalLines->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connectHandler(acJournalLines, &QAction::triggered, &TfrmMain::btnJournalLinesClick);
+    tsTrialBalance->addAction(acJournalLines);
+    sgTB->addAction(acJournalLines);
+    sgTB->setContextMenuPolicy(Qt::ActionsContextMenu);
     pcMain->addTab(tsTrialBalance, QStringLiteral("Trial Balance"));
 
     tsJournalEntries = Named(new QWidget, "tsJournalEntries");

@@ -100,6 +100,8 @@ public:
     QWidget* tsTrialBalance = nullptr;
     QPushButton* btnAccounts = nullptr;
     QPushButton* btnExportTrialBalance = nullptr;
+    QPushButton* btnJournalLines = nullptr;
+    QAction* acJournalLines = nullptr;
     StringGrid* sgTB = nullptr;
     QWidget* tsJournalEntries = nullptr;
     QPushButton* btnNewJournalEntry = nullptr;
@@ -138,8 +140,13 @@ public:
     int sgTBTopRow() const;
     void RefreshFilterstsJournalEntries();
     void btnAccountsClick();
+    // The journal lines behind the current amount cell of sgTB.
+    void btnJournalLinesClick();
     void btnExportTrialBalanceClick();
     void btnNewJournalEntryClick();
+    // What a new journal entry needs: a specific company, the chosen period open, "create"
+    // access and the company's accounts. False after telling the user what is missing.
+    bool JournalEntryMayBeCreated();
     void acCompaniesExecute();
     void acCostCentresExecute();
     void acFinancialYearsExecute();
