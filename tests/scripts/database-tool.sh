@@ -267,6 +267,9 @@ case_password_never_printed() {
   if grep -q sentinel <<<"$out"; then fail "the password was printed: $out"; fi
   code=0; out=$("$tool" --server "$MDB_SOCKET" --database x 2>&1) || code=$?
   expect_code "no command" "$code" 2
+  code=0; out=$("$tool" --help 2>&1) || code=$?
+  expect_code "--help" "$code" 0
+  expect_text "--help" "$out" "4  refused before changing anything"
 }
 
 # scripts/run sets up its own server as whoever looks after a shared one does.
