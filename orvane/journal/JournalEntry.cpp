@@ -1,6 +1,7 @@
 #include "JournalEntry.h"
 
 #include "AccountNumber.h"
+#include "AccountsByName.h"
 #include "JournalChecks.h"
 #include "JournalStatements.h"
 #include "JournalTotal.h"
@@ -18,18 +19,37 @@
 #include "shared/gui/WindowParts.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
 
 rJE JE;
 
 namespace {
 
 constexpr int LineCount = 100;
+
+// The role of an offered account's entry that holds the number typed when it is chosen.
+constexpr int AccountNumberRole = Qt::UserRole;
+
+QList<AccountChoice> ReadAccountChoices(db::Query& accounts)
+{
+    QList<AccountChoice> choices;
+    for (accounts.first(); !accounts.eof(); accounts.next())
+        choices.append({qint32(accounts.fieldByName(QStringLiteral("cost centre number")).asInteger()),
+                        qint32(accounts.fieldByName(QStringLiteral("object number")).asInteger()),
+                        accounts.fieldByName(QStringLiteral("cost centre description")).asString(),
+                        accounts.fieldByName(QStringLiteral("object description")).asString(),
+                        accounts.fieldByName(QStringLiteral("account description")).asString()});
+    accounts.first();
+    return choices;
+}
 
 } // namespace
 
@@ -113,6 +133,7 @@ void TfrmJournalEntry::FormCreate()
     db::Query& qrAccounts = frmMain->qrAccounts;
     qrAccounts.setSql(AccountLookupLines(comboId(frmMain->cbCompany)));
     qrAccounts.open();
+    m_accountChoices = ReadAccountChoices(qrAccounts);
 }
 
 void TfrmJournalEntry::sgSetEditText(int ACol, int ARow, const QString& Value)
@@ -239,8 +260,12 @@ bool TfrmJournalEntry::eventFilter(QObject* watched, QEvent* event)
     // A cell editor is made as a child of the grid's viewport; it reports its keys here first.
     // It is still being constructed when it is added, so it is recognised once it is polished.
     if (watched == sg->viewport() && event->type() == QEvent::ChildPolished) {
-        if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+        if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child())) {
             editor->installEventFilter(this);
+            // An editor always opens on the current cell.
+            if (sg->currentCellCol() == JE.AccountNumber)
+                findAccountsByName(editor);
+        }
         return false;
     }
     if (event->type() == QEvent::FocusIn && watched == sg) {
@@ -262,6 +287,46 @@ bool TfrmJournalEntry::eventFilter(QObject* watched, QEvent* event)
     if (auto* editor = qobject_cast<QLineEdit*>(watched); editor && editor->parent() == sg->viewport())
         return moveInGrid(key->key(), editor);
     return false;
+}
+
+void TfrmJournalEntry::findAccountsByName(QLineEdit* editor)
+{
+    auto* completer = new QCompleter(new QStandardItemModel(editor), editor);
+    // The list is filtered here, by name; the completer only shows it and reports the choice.
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setCompletionRole(AccountNumberRole);
+    // Tied to the editor as its widget only, not as the editor's own completer: that would write
+    // each account passed over in the list into the editor, behind the cell's back.
+    completer->setWidget(editor);
+    connect(editor, &QLineEdit::textEdited, completer,
+            [this, completer](const QString& typed) { offerAccountsNamed(completer, typed); });
+    // Typed over the cell's text, so the grid hears of it as of any other edit and the look-up runs.
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), editor, [editor](const QString& number) {
+        editor->selectAll();
+        editor->insert(number);
+    });
+}
+
+void TfrmJournalEntry::offerAccountsNamed(QCompleter* completer, const QString& typed)
+{
+    auto* offered = static_cast<QStandardItemModel*>(completer->model());
+    offered->clear();
+    for (const AccountChoice& account : AccountsNamed(m_accountChoices, typed)) {
+        auto* entry = new QStandardItem(AccountChoiceCaption(account));
+        entry->setData(AccountNumberText(account), AccountNumberRole);
+        offered->appendRow(entry);
+    }
+    QAbstractItemView* list = completer->popup();
+    if (offered->rowCount() == 0) {
+        list->hide();
+        return;
+    }
+    // As wide as the longest entry, so no account is cut off in the narrow cell.
+    QRect under = completer->widget()->rect();
+    under.setWidth(std::max(under.width(), list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width()
+                                               + 2 * list->frameWidth()));
+    completer->complete(under);
+    list->setCurrentIndex(completer->completionModel()->index(0, 0));
 }
 
 void TfrmJournalEntry::btnOKClick()

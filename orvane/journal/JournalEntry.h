@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountsByName.h"
 #include "SaveJournalEntry.h"
 
 #include "platform/data/Query.h"
@@ -9,6 +10,7 @@
 #include <optional>
 
 class LabeledEdit;
+class QCompleter;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -78,5 +80,12 @@ private:
     // OK has nothing more to do (it was stored and the editor closes, or it still cannot be told).
     bool settleEarlierSave();
 
+    // Letters typed into an account number cell list the company's accounts of that name;
+    // choosing one types its number into the cell.
+    void findAccountsByName(QLineEdit* editor);
+    void offerAccountsNamed(QCompleter* completer, const QString& typed);
+
     std::optional<StoredJournalEntry> m_unsettledSave;
+    // The selected company's accounts, read with the look-up when the editor is made.
+    QList<AccountChoice> m_accountChoices;
 };

@@ -12,7 +12,7 @@ QString companyCondition(int companyId)
 QStringList AccountLookupLines(int companyId)
 {
     return {QStringLiteral("SELECT accounts.id, `account description`, `cost centre number`, "
-                           "`cost centre description`, `object number`"),
+                           "`cost centre description`, `object number`, `object description`"),
             QStringLiteral("FROM accounts, `cost centres`, objects, companies"),
             QStringLiteral("WHERE"),
             QStringLiteral("(`cost centres`.id = accounts.`cost centre id`)"),

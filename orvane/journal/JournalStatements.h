@@ -5,7 +5,8 @@
 // The statements of the journal entry editor and its save, line by line. Ids are written in
 // decimal; nothing typed by the user ever enters them.
 
-// The accounts of a company with their cost centre and object, for the account look-up.
+// The accounts of a company with their cost centre and object, for the account look-up and
+// for finding an account by name.
 QStringList AccountLookupLines(int companyId);
 
 // One financial period by id.
