@@ -182,7 +182,12 @@ private slots:
         Books f;
         auto editor = f.openEditor(company == QLatin1String("alpha") ? f.alpha : f.beta);
         typeInto(*editor, JE.AccountNumber, 2, typed);
-        QCOMPARE(entriesOf(openList()), entries);
+        QAbstractItemView* list = openList();
+        QCOMPARE(entriesOf(list), entries);
+        // The list is wider than the cell: no entry is cut off.
+        for (int row = 0; list && row < list->model()->rowCount(); ++row)
+            QVERIFY2(list->sizeHintForIndex(list->model()->index(row, 0)).width() <= list->viewport()->width(),
+                     qPrintable(entries[row]));
         QCOMPARE(editor->sg->cell(JE.AccountNumber, 2), typed);
         QCOMPARE(currentEditorText(*editor), typed);
         QCOMPARE(editor->sg->cell(JE.CostCentreDescription, 2), Invalid);
