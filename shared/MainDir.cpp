@@ -1,14 +1,9 @@
 #include "MainDir.h"
 
+#include "ExecutablePath.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <iterator>
-#endif
 
 namespace {
 
@@ -18,13 +13,7 @@ QString executableFolder()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-#ifdef Q_OS_WIN
-    wchar_t path[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
-    return QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();
-#else
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
-#endif
+    return ExecutableFolderFromSystem();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/StartingConsole.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +13,8 @@ inline bool PrintVersionWhenAsked(int argc, char* argv[], const char* program, c
 {
     if (argc < 2 || std::strcmp(argv[1], "--version") != 0)
         return false;
+    OutputToStartingConsole();
     std::printf("%s %s\n", program, version);
+    std::fflush(stdout);
     return true;
 }

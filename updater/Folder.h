@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -11,7 +12,7 @@
 // that led to it, and no member follows a symbolic link at the name it is given: what someone
 // else can write into a folder cannot steer these calls to a file elsewhere.
 // The updater's calls of the operating system on files are made here and nowhere else: this
-// header is the same everywhere, each system has its own Folder.cpp (here, POSIX).
+// header is the same everywhere; each system has its own Folder_<system>.cpp.
 class Folder {
 public:
     // The permission bits of a file, as the system keeps them.
@@ -56,8 +57,9 @@ public:
     ~Folder();
 
 private:
-    explicit Folder(int handle) : m_handle(handle) {}
-    int m_handle = -1;
+    // The system's handle of the open folder, wide enough for any system's kind; -1 for none.
+    explicit Folder(std::intptr_t handle) : m_handle(handle) {}
+    std::intptr_t m_handle = -1;
 };
 
 // What an open file is.

@@ -1,0 +1,6 @@
+#include "StartingConsole.h"
+
+// A program started from a terminal inherits it as stdout and stderr, windowed or not.
+void OutputToStartingConsole()
+{
+}
