@@ -153,7 +153,7 @@ TfrmJournalLines::TfrmJournalLines(const TBCell& cell, const QString& what, cons
     qrTotal.open();
     const qint64 count = qrTotal.fieldByName(QStringLiteral("lines")).asInteger();
     const Money sum = qrTotal.fieldByName(QStringLiteral("amount")).asMoney();
-    lblLinesTotal = Named(new QLabel(QStringLiteral("Sum of %1 lines: %2").arg(count).arg(sum.toText()), this),
+    lblLinesTotal = Named(new QLabel(QStringLiteral("Sum of the lines: %1 (%2 lines)").arg(sum.toText()).arg(count), this),
                           "lblLinesTotal");
     lblCellAmount = Named(new QLabel(QStringLiteral("Trial Balance: ") + cellAmount, this), "lblCellAmount");
 

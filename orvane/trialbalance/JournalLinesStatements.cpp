@@ -85,10 +85,15 @@ QList<int> ObjectsUnder(const QList<int>& chartNumbers, const QList<int>& chartL
 
 QStringList JournalLinesPageStatement(const TBCell& cell, const std::optional<JournalLineKey>& after, int pageSize)
 {
-    QStringList lines{
-        QStringLiteral("SELECT `company name`, transactions.id AS `header id`, `transaction number`,"),
-        QStringLiteral("`transaction date`, `transaction description`, `transaction details`.id AS `line id`,"),
-        QStringLiteral("`line nr`, `cost centre number`, `object number`, `line description`, amount")};
+    const QString order = QStringLiteral("ORDER BY transactions.`transaction date`, transactions.`transaction number`, "
+                                         "transactions.id, `transaction details`.`line nr`, `transaction details`.id");
+    // The page's lines are found and sorted by their keys alone, and only then joined to their
+    // texts: sorting the whole cell with its line descriptions took a table on disk and 2.6
+    // times as long for a top object's year.
+    QStringList lines{QStringLiteral("SELECT `company name`, transactions.id AS `header id`, `transaction number`,"),
+                      QStringLiteral("`transaction date`, `transaction description`, `transaction details`.id AS `line id`,"),
+                      QStringLiteral("`line nr`, `cost centre number`, `object number`, `line description`, amount"),
+                      QStringLiteral("FROM (SELECT `transaction details`.id AS `line id`")};
     lines << FromWhereLines(cell);
     if (after) {
         lines << QStringLiteral("and ((transactions.`transaction date`, transactions.`transaction number`, "
@@ -98,9 +103,16 @@ QStringList JournalLinesPageStatement(const TBCell& cell, const std::optional<Jo
                      + QString::number(after->lineNr) + QStringLiteral(", ") + QString::number(after->lineId)
                      + QStringLiteral("))");
     }
-    lines << QStringLiteral("ORDER BY transactions.`transaction date`, transactions.`transaction number`, "
-                            "transactions.id, `transaction details`.`line nr`, `transaction details`.id")
-          << QStringLiteral("LIMIT ") + QString::number(qMax(1, pageSize));
+    lines << order << QStringLiteral("LIMIT ") + QString::number(qMax(1, pageSize)) + QStringLiteral(") AS page,")
+          << QStringLiteral("`transaction details`, transactions, accounts, `cost centres`, objects, companies")
+          << QStringLiteral("WHERE")
+          << QStringLiteral("(`transaction details`.id = page.`line id`)")
+          << QStringLiteral("and (`transaction details`.`transaction id` = transactions.id)")
+          << QStringLiteral("and (`transaction details`.`account id` = accounts.id)")
+          << QStringLiteral("and (accounts.`cost centre id` = `cost centres`.id)")
+          << QStringLiteral("and (accounts.`object id` = objects.id)")
+          << QStringLiteral("and (companies.id = transactions.`company id`)")
+          << order;
     return lines;
 }
 

@@ -275,7 +275,7 @@ private slots:
             opened = true;
             QCOMPARE(d.windowTitle(), QStringLiteral("Journal Lines"));
             QCOMPARE(d.lblCellAmount->text(), QStringLiteral("Trial Balance: ") + cell);
-            QCOMPARE(d.lblLinesTotal->text(), QStringLiteral("Sum of %1 lines: %2").arg(lines).arg(cell));
+            QCOMPARE(d.lblLinesTotal->text(), QStringLiteral("Sum of the lines: %1 (%2 lines)").arg(cell).arg(lines));
             QCOMPARE(d.dbgJournalLines->isColumnHidden(JournalLinesModel::CompanyName), company != "All");
             readToTheEnd(*d.model);
             QCOMPARE(d.model->rowCount(), lines);
