@@ -2,13 +2,17 @@
 // of a real main window drawn offscreen:
 //   - the journal entry list of the busiest period, for its company and for "All";
 //   - the trial balance of the busiest period's year, for its company and for "All";
+//   - the journal lines behind one account's amount in the busiest period, and behind a
+//     top-level object over the whole year: the time to the window's first rows, the time to
+//     read on as a user scrolls, and the program's memory while it does;
 //   - saving a 100-line entry through the editor's save routine (this adds RUNS + 1 entries to
 //     the first company's busiest period, so it runs last).
 // Each measure runs once to warm the server's caches and then RUNS times; it prints the least,
 // the median and the greatest time, and the parts of the list refresh on their own.
 //
-//   bench_pages SOCKET DATABASE [RUNS] [list]
-// With "list" only the journal list is measured, and no entry is stored.
+//   bench_pages SOCKET DATABASE [RUNS] [list|lines]
+// With "list" only the journal list is measured, with "lines" only the journal lines; neither
+// stores an entry.
 
 #include "BenchWindow.h"
 #include "LedgerGenerator.h"
@@ -16,13 +20,17 @@
 #include "orvane/journal/JournalEntriesPage.h"
 #include "orvane/journal/SaveJournalEntry.h"
 #include "orvane/main/Main.h"
+#include "orvane/trialbalance/JournalLines.h"
+#include "orvane/trialbalance/JournalLinesStatements.h"
 #include "orvane/trialbalance/RollUp.h"
+#include "orvane/trialbalance/Statements.h"
 #include "platform/data/Query.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -133,6 +141,120 @@ void trialBalance(TfrmMain& w, const bench::Ledger& l, int company, const char* 
            QStringLiteral("%1 rows, %2 amount columns").arg(levels.size()).arg(columns));
 }
 
+// The program's resident memory, in MiB.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The lines of one cell: the window made (the first page and the lines' sum, as a user sees it
+// open), then as many further pages as `pages`, as a user scrolling through them.
+void journalLinesOf(const TBCell& cell, const char* label, int pages)
+{
+    qint64 lines = 0;
+    const Timing first = measure([&] {
+        TfrmJournalLines window(cell, QString(), QString());
+        lines = window.model->rowCount();
+    });
+    const double before = residentMiB();
+    double peak = before;
+    int rows = 0;
+    const Timing scrolled = measure([&] {
+        JournalLinesModel model(*frmMain->fdcMain, cell);
+        for (int p = 1; p < pages && model.canFetchMore(); ++p) {
+            model.fetchMore();
+            peak = qMax(peak, residentMiB());
+        }
+        rows = model.rowCount();
+    });
+    db::Query total(*frmMain->fdcMain);
+    total.setSql(JournalLinesTotalStatement(cell));
+    total.open();
+    report(label, first, QStringLiteral("first %1 rows of %2 lines").arg(lines)
+                             .arg(total.fieldByName(QStringLiteral("lines")).asInteger()));
+    report("  reading on to further pages", scrolled,
+           QStringLiteral("%1 rows in %2 pages; memory %3 MiB before, at most %4 MiB")
+               .arg(rows).arg(pages).arg(before, 0, 'f', 1).arg(peak, 0, 'f', 1));
+    explain(*frmMain->fdcMain, JournalLinesPageStatement(cell, std::nullopt, 200));
+}
+
+void journalLines(TfrmMain& w, const bench::Ledger& l)
+{
+    bench::chooseFilters(w, l.companyIds[0], l.busyYearId, l.busyPeriodId);
+    w.RefreshFilterstsTrialBalance();
+    db::Query periods(*w.fdcMain);
+    periods.setSql(PeriodsStatement(l.busyYearId));
+    periods.open();
+    QDate yearStart;
+    QDate yearEnd;
+    QDate busyEnd;
+    for (periods.first(); !periods.eof(); periods.next()) {
+        const QDate start = periods.fieldByName(QStringLiteral("start date")).asDate();
+        const QDate end = periods.fieldByName(QStringLiteral("end date")).asDate();
+        if (!yearStart.isValid())
+            yearStart = start;
+        yearEnd = end;
+        if (start == l.busyPeriodStart)
+            busyEnd = end;
+    }
+
+    // The account row of the first company with the most lines in its busiest period.
+    const db::ResultSet busiest = w.fdcMain->execute(QStringLiteral(
+        "SELECT `cost centre number`, `object number`, COUNT(*) AS n FROM `transaction details`, transactions, "
+        "accounts, `cost centres`, objects WHERE `transaction details`.`transaction id` = transactions.id "
+        "AND `transaction details`.`account id` = accounts.id AND accounts.`cost centre id` = `cost centres`.id "
+        "AND accounts.`object id` = objects.id AND `cost centres`.`company id` = %1 "
+        "AND `transaction date` BETWEEN '%2' AND '%3' GROUP BY accounts.id ORDER BY n DESC LIMIT 1")
+        .arg(l.companyIds[0]).arg(l.busyPeriodStart.toString(Qt::ISODate), busyEnd.toString(Qt::ISODate)), {});
+    TBCell account;
+    account.companyIds = {l.companyIds[0]};
+    account.costCentreNumber = busiest.rows.value(0).value(0).toInt();
+    account.objectNumbers = {busiest.rows.value(0).value(1).toInt()};
+    account.yearStart = yearStart;
+    account.periodStart = l.busyPeriodStart;
+    account.periodEnd = busyEnd;
+    journalLinesOf(account, "journal lines, one account, busiest period", 10);
+
+    // The top-level object with the most accounts under it, over the whole year.
+    QList<int> numbers;
+    QList<int> levels;
+    for (int r = 1; r < w.sgTB->rowCount(); ++r) {
+        if (w.sgTB->cell(TB.Level, r).isEmpty())
+            continue;
+        numbers << w.sgTB->cell(TB.ObjectNumber, r).toInt();
+        levels << qMax(1, w.sgTB->cell(TB.Level, r).toInt());
+    }
+    int top = 0;
+    int mostAccounts = -1;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (levels[i] != 1)
+            continue;
+        const QList<int> under = ObjectsUnder(numbers, levels, numbers[i]);
+        int accounts = 0;
+        for (int r = 1; r < w.sgTB->rowCount(); ++r)
+            if (w.sgTB->cell(TB.Level, r).isEmpty() && under.contains(w.sgTB->cell(TB.ObjectNumber, r).toInt()))
+                ++accounts;
+        if (accounts > mostAccounts) {
+            mostAccounts = accounts;
+            top = numbers[i];
+        }
+    }
+    TBCell object = account;
+    object.costCentreNumber = 0;
+    object.objectNumbers = ObjectsUnder(numbers, levels, top);
+    object.periodStart = yearStart;
+    object.periodEnd = yearEnd;
+    const QByteArray label = QStringLiteral("journal lines, object %1 (%2 account rows), whole year")
+                                 .arg(top).arg(mostAccounts).toUtf8();
+    journalLinesOf(object, label.constData(), 10);
+}
+
 // One entry of 100 lines on the first company's accounts: 99 debits and the credit that
 // balances them, as the editor hands it to the save after its checks.
 void saveEntry(TfrmMain& w, const bench::Ledger& l)
@@ -175,12 +297,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS] [list]\n");
+        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS] [list|lines]\n");
         return 2;
     }
     if (args.size() > 3)
         runs = qMax(1, args[3].toInt());
     const bool listOnly = args.size() > 4 && args[4] == QLatin1String("list");
+    const bool linesOnly = args.size() > 4 && args[4] == QLatin1String("lines");
     bench::printMessages();
     try {
         db::ServerSettings server;
@@ -200,12 +323,17 @@ int main(int argc, char* argv[])
         const int first = l.companyIds[0];
         const int all = l.companyIds.size() > 1 ? 0 : first;
 
+        if (linesOnly) {
+            journalLines(w, l);
+            return 0;
+        }
         journalList(w, l, first, "journal list, one company, busiest period");
         journalList(w, l, all, "journal list, All, same days");
         if (listOnly)
             return 0;
         trialBalance(w, l, first, "trial balance, one company, its year");
         trialBalance(w, l, all, "trial balance, All, same year chosen");
+        journalLines(w, l);
         saveEntry(w, l);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
