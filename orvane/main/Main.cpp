@@ -12,6 +12,7 @@
 #include "shared/gui/WindowParts.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -213,7 +214,15 @@ void TfrmMain::buildPages()
     sgTB->setDefaultRowHeight(20);
     sgTB->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgTB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fill(tsTrialBalance, sgTB, 168);
+    chkHideRowsWithoutAmounts = Named(new QCheckBox(QStringLiteral("Hide rows without amounts"), tsTrialBalance),
+                                      "chkHideRowsWithoutAmounts");
+    KeepWithLayout(chkHideRowsWithoutAmounts);
+    connectHandler(chkHideRowsWithoutAmounts, &QCheckBox::toggled, &TfrmMain::chkHideRowsWithoutAmountsClick);
+    // The option stands above the grid, which takes the rest of the page.
+    auto* trialBalance = new QGridLayout(tsTrialBalance);
+    trialBalance->setContentsMargins(168, 8, 8, 8);
+    trialBalance->addWidget(chkHideRowsWithoutAmounts, 0, 0, Qt::AlignLeft);
+    trialBalance->addWidget(sgTB, 1, 0);
     connectHandler(sgTB, &QTableWidget::cellDoubleClicked, &TfrmMain::btnAccountsClick);
     btnJournalLines = AddButton(tsTrialBalance, "btnJournalLines", QStringLiteral("Journal Lines"), {8, 70, 154, 25},
                                 this, &TfrmMain::btnJournalLinesClick);
@@ -284,6 +293,8 @@ void TfrmMain::FormCreate()
     TB.Level = 8;
     TB.UseForAccount = 9;
     TB.OpeningBalance = 10;
+    // The names and numbers stay in view while the amounts scroll sideways.
+    sgTB->setFrozenCols(TB.ObjectDescription + 1);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

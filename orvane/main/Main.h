@@ -8,6 +8,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -102,6 +103,7 @@ public:
     QPushButton* btnExportTrialBalance = nullptr;
     QPushButton* btnJournalLines = nullptr;
     QAction* acJournalLines = nullptr;
+    QCheckBox* chkHideRowsWithoutAmounts = nullptr;
     StringGrid* sgTB = nullptr;
     QWidget* tsJournalEntries = nullptr;
     QPushButton* btnNewJournalEntry = nullptr;
@@ -138,6 +140,9 @@ public:
     // The grid row of sgTB at the top of its selection (the current row when nothing is
     // selected); -1 when there is none.
     int sgTBTopRow() const;
+    // Hides, while the option is on, every row of sgTB whose amounts are all zero, but keeps
+    // an object row above any row that shows; the cells stay as computed.
+    void chkHideRowsWithoutAmountsClick();
     void RefreshFilterstsJournalEntries();
     void btnAccountsClick();
     // The journal lines behind the current amount cell of sgTB.

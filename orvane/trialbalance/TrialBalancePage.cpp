@@ -11,6 +11,7 @@
 #include "platform/ui/ComboId.h"
 #include "platform/ui/StringGrid.h"
 #include "shared/gui/Boodskap.h"
+#include "shared/gui/Layout.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -228,6 +229,9 @@ void TfrmMain::RefreshFilterstsTrialBalance()
             sgTB->setCell(TB.OpeningBalance + c, r, cells[i][c].toText());
     }
     sgTB->setUpdatesEnabled(true);
+    // Titles were written after the widths were restored, and periods bring titles of their own.
+    WidenColumnsToTitles(sgTB);
+    chkHideRowsWithoutAmountsClick();
 
     // Back to the row chosen before: the object row, or the account row of the same cost
     // centre number under it.

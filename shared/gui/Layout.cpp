@@ -10,7 +10,9 @@
 #include "shared/AppTitle.h"
 #include "shared/Checks.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,12 @@ namespace {
 
 constexpr int MinColumnWidth = 50;
 constexpr int MaxColumnWidth = 400;
+constexpr char KeptWithLayout[] = "keptWithLayout";
+
+bool isKeptWithLayout(QObject* component)
+{
+    return component->property(KeptWithLayout).toBool();
+}
 
 // Reads a layout file value by value: blanks and line ends before a value are skipped, the
 // value runs up to the next control character or blank, and the rest of its line is skipped.
@@ -227,6 +235,8 @@ void prepareControl(QObject* component)
         LoadDBG(grid);
     if (auto* grid = qobject_cast<StringGrid*>(component))
         LoadSG(grid);
+    if (auto* box = qobject_cast<QCheckBox*>(component); box && isKeptWithLayout(box))
+        LoadCheckBox(box);
 }
 
 } // namespace
@@ -333,6 +343,8 @@ void SaveForm(QWidget* form)
             SaveDBG(grid);
         if (auto* grid = qobject_cast<StringGrid*>(component))
             SaveSG(grid);
+        if (auto* box = qobject_cast<QCheckBox*>(component); box && isKeptWithLayout(box))
+            SaveCheckBox(box);
     }
 }
 
@@ -344,6 +356,8 @@ void LoadDBG(QTableView* DBG)
 void LoadSG(StringGrid* SG)
 {
     loadColumnWidths(SG);
+    // A string grid's titles are its first row: none may be cut off.
+    WidenColumnsToTitles(SG);
 }
 
 void SaveDBG(QTableView* DBG)
@@ -354,4 +368,40 @@ void SaveDBG(QTableView* DBG)
 void SaveSG(StringGrid* SG)
 {
     saveColumnWidths(SG);
+}
+
+int MinimumColumnWidth(const QTableView* grid, int column)
+{
+    const QHeaderView* titles = grid->horizontalHeader();
+    const int title = titles->isHidden() ? 0 : titles->sectionSizeHint(column);
+    return qMin(qMax(MinColumnWidth, title), MaxColumnWidth);
+}
+
+void WidenColumnsToTitles(QTableView* grid)
+{
+    const int columns = grid->model() ? grid->model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c)
+        if (const int minimum = MinimumColumnWidth(grid, c); grid->columnWidth(c) < minimum)
+            grid->setColumnWidth(c, minimum);
+}
+
+void KeepWithLayout(QCheckBox* box)
+{
+    box->setProperty(KeptWithLayout, true);
+}
+
+void LoadCheckBox(QCheckBox* box)
+{
+    const QString path = LayoutFilePath(box->objectName());
+    if (!QFile::exists(path))
+        return;
+    LayoutReader file(path);
+    const bool checked = file.readValue() == 1;
+    const QSignalBlocker quiet(box);
+    box->setChecked(checked);
+}
+
+void SaveCheckBox(QCheckBox* box)
+{
+    writeLayoutFile(box->objectName(), {box->isChecked() ? 1 : 0});
 }

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+class QCheckBox;
 class QTableView;
 class QWidget;
 class StringGrid;
@@ -35,7 +36,7 @@ QString LayoutFilePath(const QString& componentName);
 // tag 0 is emptied and lists up to 100 items at once; a push button captioned "ok" (any case,
 // no accelerator) becomes the default button; a date edit shows today; a tab widget shows its
 // first page; a data-aware grid (a table view on a DataSource) and a string grid get their
-// column widths restored. With `Dialog` the window is centred on the desktop and gets the fixed
+// column widths restored; a check box kept with the layout gets its state back. With `Dialog` the window is centred on the desktop and gets the fixed
 // dialog border: fixed size, no minimise or maximise button; and Escape closes it only when it
 // has a Cancel button. A grid file that cannot be read is reported in the default error box,
 // and set-up goes on.
@@ -45,13 +46,30 @@ void IniForm(QWidget* form, bool Dialog);
 void LoadForm(QWidget* form);
 
 // Writes the window's layout file, unless it has the fixed dialog border, then the layout
-// files of its grids. A file that cannot be written stops the save.
+// files of its grids and of its check boxes kept with the layout. A file that cannot be written
+// stops the save.
 void SaveForm(QWidget* form);
 
 // Restores a grid's column widths from its layout file, if any, and keeps every width within
-// 50 to 400 pixels. A value that is not a whole number stops restoring there and throws.
+// 50 to 400 pixels; a string grid's column also no narrower than MinimumColumnWidth, so its
+// title shows whole. A value that is not a whole number stops restoring there and throws.
 void LoadDBG(QTableView* DBG);
 void LoadSG(StringGrid* SG);
+
+// The narrowest a string grid's column is restored to: 50 pixels, or the width its title needs
+// when that is more, but never above the widest a column is restored to, 400.
+int MinimumColumnWidth(const QTableView* grid, int column);
+
+// Widens each column too narrow for its title to MinimumColumnWidth; wider columns stay. For a
+// grid whose titles are written after its widths were restored.
+void WidenColumnsToTitles(QTableView* grid);
+
+// A check box whose state is an option of its window's layout: IniForm restores it and SaveForm
+// writes it, in a layout file named after the box that holds one line, 1 when it is checked and
+// 0 when not. Without a file the box keeps its designed state. Restoring sends no signal.
+void KeepWithLayout(QCheckBox* box);
+void LoadCheckBox(QCheckBox* box);
+void SaveCheckBox(QCheckBox* box);
 
 // Writes a grid's current column widths, one line per column.
 void SaveDBG(QTableView* DBG);

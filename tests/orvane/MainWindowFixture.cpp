@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/ui/LabeledEdit.h"
+#include "platform/ui/StringGrid.h"
 #include "shared/gui/Layout.h"
 #include "orvane/main/Login.h"
 
@@ -43,6 +44,29 @@ QStringList rowsOf(db::Connection& c, const QString& sql)
         for (int i = 0; i < q.fields().size(); ++i)
             columns << q.field(i).asString();
         rows << columns.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+int trialBalanceRow(const StringGrid* sg, int object, int costCentre)
+{
+    for (int r = 1; r < sg->rowCount(); ++r) {
+        if (sg->cell(TB.ObjectNumber, r).toInt() != object)
+            continue;
+        if (costCentre == 0 ? !sg->cell(TB.Level, r).isEmpty() : sg->cell(TB.CostCentreNumber, r).toInt() == costCentre)
+            return r;
+    }
+    return -1;
+}
+
+QStringList gridTexts(const StringGrid* sg)
+{
+    QStringList rows;
+    for (int r = 1; r < sg->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < sg->colCount(); ++c)
+            cells << sg->cell(c, r);
+        rows << cells.join(QLatin1Char('|'));
     }
     return rows;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class StringGrid;
 
 // Small file and list helpers the window tests share.
 void writeFile(const QString& path, const QByteArray& content);
@@ -20,6 +21,12 @@ QByteArray readFile(const QString& path);   // empty when the file cannot be rea
 QStringList entries(const QComboBox* combo);   // the texts of a list's entries, in order
 // Every row of a statement, each row's columns as text joined by '|'.
 QStringList rowsOf(db::Connection& c, const QString& sql);
+
+// The trial balance grid's row of `object`: its object row for cost centre 0, else its account
+// row of that cost centre number. -1 when there is none.
+int trialBalanceRow(const StringGrid* sg, int object, int costCentre = 0);
+// A grid's text cells, row by row from row 1, each row's columns joined by '|'.
+QStringList gridTexts(const StringGrid* sg);
 
 // Scripts the next dialog to open: `work` gets it live and shown. A list window must be closed
 // by `work`, as the user's close box does.

@@ -29,17 +29,6 @@ QStringList storedAccounts(db::Connection& c)
                      "accounts.`object id` = objects.id ORDER BY `cost centre number`, `object number`");
 }
 
-int rowOf(const StringGrid* sg, int object, int costCentre = 0)
-{
-    for (int r = 1; r < sg->rowCount(); ++r) {
-        if (sg->cell(TB.ObjectNumber, r).toInt() != object)
-            continue;
-        if (costCentre == 0 ? !sg->cell(TB.Level, r).isEmpty() : sg->cell(TB.CostCentreNumber, r).toInt() == costCentre)
-            return r;
-    }
-    return -1;
-}
-
 QStringList gridColumn(const QTableView* grid, int column)
 {
     QStringList texts;
@@ -84,7 +73,7 @@ public:
         selectComboId(w.cbCompany, company);
         w.RefreshFilters();
         w.pcMain->setCurrentWidget(w.tsTrialBalance);
-        const int row = rowOf(w.sgTB, object, costCentre);
+        const int row = trialBalanceRow(w.sgTB, object, costCentre);
         if (row < 0)
             QTest::qFail("no such trial balance row", __FILE__, __LINE__);
         w.sgTB->moveToCell(0, row);
@@ -281,7 +270,7 @@ private slots:
             QCOMPARE(selected, description);   // the saved account is the selected one
             // The trial balance shows it after the window closes.
             const int cc = costCentre == "Branch" ? 200 : 100;
-            const int row = rowOf(w.sgTB, object, cc);
+            const int row = trialBalanceRow(w.sgTB, object, cc);
             QVERIFY(row > 0);
             QCOMPARE(w.sgTB->cell(TB.AccountDescription, row), description);
         }

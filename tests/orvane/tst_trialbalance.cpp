@@ -39,32 +39,6 @@ QStringList texts(const QVector<Money>& amounts)
     return t;
 }
 
-// The grid's text cells, row by row from row 1, columns joined by '|'.
-QStringList gridRows(const StringGrid* sg)
-{
-    QStringList rows;
-    for (int r = 1; r < sg->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < sg->colCount(); ++c)
-            cells << sg->cell(c, r);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-// The first row of `object`: its object row for cost centre 0, else its account row of that
-// cost centre number. -1 when there is none.
-int rowOf(const StringGrid* sg, int object, int costCentre = 0)
-{
-    for (int r = 1; r < sg->rowCount(); ++r) {
-        if (sg->cell(TB.ObjectNumber, r).toInt() != object)
-            continue;
-        if (costCentre == 0 ? !sg->cell(TB.Level, r).isEmpty() : sg->cell(TB.CostCentreNumber, r).toInt() == costCentre)
-            return r;
-    }
-    return -1;
-}
-
 // Checks, without the program's roll-up, that every object row's amount cells hold the sum of
 // the account rows right under it and of its child objects (the nearest object rows below it
 // one level deeper, up to the next object of its own level or higher), plus `own` for the
@@ -437,7 +411,7 @@ private slots:
             if (number == "41110")
                 account("100", "Head Office", "Local sales");
         }
-        QCOMPARE(gridRows(sg), expected);
+        QCOMPARE(gridTexts(sg), expected);
         checkTotals(sg);
     }
 
@@ -554,7 +528,7 @@ private slots:
         QCOMPARE(w.sgTB->colCount(), 23);
         for (const QString& e : expected) {
             const QStringList p = e.split('|');
-            const int r = rowOf(w.sgTB, p[0].toInt(), p[1].toInt());
+            const int r = trialBalanceRow(w.sgTB, p[0].toInt(), p[1].toInt());
             QVERIFY2(r > 0, qPrintable(e));
             QCOMPARE(w.sgTB->cell(p[2].toInt(), r), p[3]);
         }
@@ -605,7 +579,7 @@ private slots:
         QVERIFY(f.messages.allConsumed());
         // The run stopped before filling the grid, which shows no sum at all.
         for (int object : debitObjects)
-            QCOMPARE(rowOf(w.sgTB, object, 100), -1);
+            QCOMPARE(trialBalanceRow(w.sgTB, object, 100), -1);
     }
 
 private:
@@ -640,14 +614,14 @@ private:
         QCOMPARE(sg->colCount(), deletedPeriod > 0 ? 22 : 23);
         for (const QString& e : expected) {
             const QStringList p = e.split('|');
-            const int r = rowOf(sg, p[0].toInt(), p[1].toInt());
+            const int r = trialBalanceRow(sg, p[0].toInt(), p[1].toInt());
             QVERIFY2(r > 0, qPrintable(e));
             QCOMPARE(sg->cell(p[2].toInt(), r), p[3]);
         }
         if (company == "All") {
             // One row per cost centre number under 11111, however many companies share it.
             QStringList under;
-            for (int r = rowOf(sg, 11111) + 1; sg->cell(TB.Level, r).isEmpty(); ++r)
+            for (int r = trialBalanceRow(sg, 11111) + 1; sg->cell(TB.Level, r).isEmpty(); ++r)
                 under << sg->cell(TB.CostCentreNumber, r);
             QCOMPARE(under, (QStringList{"100", "200"}));
         }
@@ -665,15 +639,15 @@ private slots:
         const int land = sample::addAccount(*f.db, head, 11111, "Land");
         sample::addEntry(*f.db, f.alpha, 1, QDate(2025, 1, 5), {{land, "12.5"}});
         TfrmMain& w = f.start(f.alpha);
-        const QStringList before = gridRows(w.sgTB);
-        QCOMPARE(w.sgTB->cell(TB.OpeningBalance + 1, rowOf(w.sgTB, 11111, 100)), QStringLiteral("12.5"));
+        const QStringList before = gridTexts(w.sgTB);
+        QCOMPARE(w.sgTB->cell(TB.OpeningBalance + 1, trialBalanceRow(w.sgTB, 11111, 100)), QStringLiteral("12.5"));
 
         f.messages.expect("The selected company/companies does not all have view access to the trial balance.");
         f.choose(0);
         QVERIFY(f.messages.allConsumed());
         QCOMPARE(w.cbCompany->currentText(), QStringLiteral("All"));
         QCOMPARE(w.pcMain->currentWidget(), w.tsWelcome);
-        QCOMPARE(gridRows(w.sgTB), before);
+        QCOMPARE(gridTexts(w.sgTB), before);
     }
 
     void selectionKeptOverTheAccountsWindow_data()
@@ -696,7 +670,7 @@ private slots:
         sample::addAccount(*f.db, branch, 11111, "Land at the branch");
         sample::addAccount(*f.db, branch, 11112, "Buildings");
         TfrmMain& w = f.start(f.alpha);
-        const int row = rowOf(w.sgTB, object, costCentre);
+        const int row = trialBalanceRow(w.sgTB, object, costCentre);
         QVERIFY(row > 0);
         w.sgTB->moveToCell(3, row);
         f.dialogs.expect([&](QDialog& dialog) {
@@ -710,9 +684,9 @@ private slots:
         });
         QTest::mouseClick(w.btnAccounts, Qt::LeftButton);
         QVERIFY(f.dialogs.allConsumed());
-        QCOMPARE(rowOf(w.sgTB, 11112, 100), rowOf(w.sgTB, 11112) + 1);   // the new row is shown
-        QCOMPARE(w.sgTB->currentCellRow(), rowOf(w.sgTB, object, costCentre));
-        QCOMPARE(w.sgTBTopRow(), rowOf(w.sgTB, object, costCentre));
+        QCOMPARE(trialBalanceRow(w.sgTB, 11112, 100), trialBalanceRow(w.sgTB, 11112) + 1);   // the new row is shown
+        QCOMPARE(w.sgTB->currentCellRow(), trialBalanceRow(w.sgTB, object, costCentre));
+        QCOMPARE(w.sgTBTopRow(), trialBalanceRow(w.sgTB, object, costCentre));
     }
 
     // ---- shading -----------------------------------------------------------------------------
@@ -734,6 +708,8 @@ private slots:
         const int head = sample::addCostCentre(*f.db, f.alpha, 100, "Head Office");
         sample::addAccount(*f.db, head, 11111, "Land");
         TfrmMain& w = f.start(f.alpha);
+        // Wide enough to show the level column beside the others at their titles' widths.
+        w.resize(1590, w.height());
         StringGrid* sg = w.sgTB;
         // Rows 1 to 5 are objects of levels 1 to 5, row 6 the account on 11111, row 7 level 6.
         QCOMPARE(sg->cell(TB.Level, 5), QStringLiteral("5"));
