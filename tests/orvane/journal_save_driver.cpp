@@ -5,13 +5,15 @@
 //   journal-save-driver DATABASE COMPANY USER ACCOUNT COUNT TAG [OTHER-ACCOUNT]
 //
 // Each entry has two lines, +n on ACCOUNT and -n on OTHER-ACCOUNT (ACCOUNT when not given), and
-// carries "TAG n" as the description of the header and of both lines. Exits 0 when every entry
-// was saved.
+// carries "TAG n" as the description of the header and of both lines. With STOP_FILE in the
+// environment, it stops before the next entry once that file exists. Exits 0 when every entry
+// it began was saved.
 
 #include "orvane/journal/SaveJournalEntry.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 int main(int argc, char** argv)
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
         db::Query qrTransactions(*connection);
         db::Query qrCostCentres(*connection);
         db::Query qrTransactionDetails(*connection);
-        for (int n = 1; n <= count; ++n) {
+        const QString stopFile = qEnvironmentVariable("STOP_FILE");
+        for (int n = 1; n <= count && (stopFile.isEmpty() || !QFileInfo::exists(stopFile)); ++n) {
             const QString description = tag + QLatin1Char(' ') + QString::number(n);
             const Money amount = Money::fromUnits(qint64(n) * 100 + 1);   // n.01
             const QList<JournalEntryLine> lines{{1, account, description, amount},

@@ -140,8 +140,10 @@ INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `l
 SELECT 100 + seq, 1, 10, 'earlier', 1.25 FROM seq_1_to_20000
 UNION ALL SELECT 100 + seq, 2, 11, 'earlier', -1.25 FROM seq_1_to_20000;
 SQL
+  # The savers go on until told to stop, which is once they have saved after the upgrade too.
+  local stop=$work/stop-saving
   for p in 1 2 3; do
-    "$saver" "$db" "$p" 1 10 300 "saver$p" 11 &
+    STOP_FILE=$stop "$saver" "$db" "$p" 1 10 1000000 "saver$p" 11 &
     pids+=($!)
   done
   savers_saved() { sql "$db" -N -e "SELECT COUNT(*) FROM transactions WHERE \`transaction description\` LIKE 'saver%'"; }
@@ -151,21 +153,29 @@ SQL
     [ "$saved" = 3 ] && break
     sleep 0.05
   done
-  echo "entries saved when the upgrade began: $(savers_saved) of 900"
+  echo "entries saved when the upgrade began: $(savers_saved)"
   code=0; out=$(run_tool "$db" upgrade) || code=$?
   echo "$out"
   saved=$(savers_saved)
-  echo "entries saved when the upgrade ended: $saved of 900"
+  echo "entries saved when the upgrade ended: $saved"
+  for _ in $(seq 1 600); do
+    [ "$(savers_saved)" -ge $((saved + 30)) ] && break
+    sleep 0.05
+  done
+  touch "$stop"
   for p in "${pids[@]}"; do
     wait "$p" || fail "a saver failed"
   done
   expect_code "upgrade while users save" "$code" 0
-  [ "$saved" -lt 900 ] || fail "the savers were done before the upgrade ended, so it proves nothing"
+  local after
+  after=$(savers_saved)
+  echo "entries saved in all: $after"
+  [ "$after" -ge $((saved + 30)) ] || fail "the savers saved nothing after the upgrade, so it proves nothing"
   code=0; out=$(run_tool "$db" check) || code=$?
   echo "$out"
   expect_code "check after the saves" "$code" 0
   [ -z "$(differences "$db")" ] || fail "the totals differ from the lines: $(differences "$db")"
-  echo "upgrade while users save: 900 entries saved, the totals equal the lines"
+  echo "upgrade while users save: $after entries saved, the totals equal the lines"
   sql -e "DROP DATABASE \`$db\`"
 }
 
