@@ -1,5 +1,7 @@
 #include "StringGrid.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -184,6 +186,15 @@ protected:
         }
         m_grid->setFocus(Qt::MouseFocusReason);
         QTableView::mousePressEvent(event);
+    }
+
+    // The grid's menu is the grid's, wherever on it the user asks for it.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QContextMenuEvent onGrid(event->reason(), m_grid->viewport()->mapFromGlobal(event->globalPos()),
+                                 event->globalPos(), event->modifiers());
+        QCoreApplication::sendEvent(m_grid->viewport(), &onGrid);
+        event->setAccepted(onGrid.isAccepted());
     }
 
 private:

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
@@ -452,6 +453,36 @@ private slots:
         QVERIFY(f.dialogs.allConsumed());
         QCOMPARE(rowChosen, row);
         QCOMPARE(sg->currentCellRow(), row);   // the row chosen before is chosen again
+    }
+
+    // The grid's menu opens over the frozen columns as over the others, on the cell pressed.
+    void menuOverTheFrozenColumns()
+    {
+        Books f;
+        f.post({"100:11111|2025-01-05|10"});
+        TfrmMain& w = f.start(true);
+        StringGrid* sg = w.sgTB;
+        QTableView* frozen = frozenPart(sg);
+        QVERIFY(frozen && !frozen->isHidden());
+        struct MenuAsked : QObject {
+            QList<QPoint> at;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() != QEvent::ContextMenu)
+                    return false;
+                at << static_cast<QContextMenuEvent*>(event)->pos();
+                return true;   // recorded instead of shown
+            }
+        } asked;
+        sg->viewport()->installEventFilter(&asked);
+        const int row = trialBalanceRow(sg, 11111, 100);
+        const QRect cell = frozen->visualRect(sg->model()->index(row - 1, TB.ObjectDescription));
+        QTest::mouseClick(frozen->viewport(), Qt::RightButton, {}, cell.center());
+        QCOMPARE(sg->currentCellRow(), row);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), frozen->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(frozen->viewport(), &menu);
+        QCOMPARE(asked.at.size(), 1);
+        QCOMPARE(sg->indexAt(asked.at[0]).row(), row - 1);
     }
 
     // The object rows keep their shades under the frozen part too.
