@@ -29,12 +29,13 @@ std::wstring wide(const QString& text)
     return text.toStdWString();
 }
 
-// A name is one entry of the folder: nothing that would reach another folder, a stream of a
-// file or a device.
+// A name is one entry of the folder: nothing that would reach another folder or a stream of a
+// file. Paths below are given in the "\\?\" form, which takes a name as it is, so a trailing
+// dot or blank, which other programs would strip, is refused too.
 bool isEntryName(const QString& name)
 {
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name.endsWith(u'.') || name.endsWith(u' '))
         return false;
     for (const QChar c : name)
         if (c.unicode() < 32 || forbidden.contains(c))

@@ -23,11 +23,7 @@ const QString CreateLocalFileList = QStringLiteral(
 
 QString orvaneExecutable(const QString& programFolder)
 {
-#ifdef Q_OS_WIN
-    return QDir(programFolder).filePath(QStringLiteral("Orvane.exe"));
-#else
-    return QDir(programFolder).filePath(QStringLiteral("Orvane"));
-#endif
+    return QDir(programFolder).filePath(QStringLiteral("Orvane" ORVANE_EXECUTABLE_SUFFIX));
 }
 
 void startProgram(const QString& executable)
