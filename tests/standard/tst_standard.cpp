@@ -6,6 +6,7 @@
 #include "shared/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -805,7 +806,9 @@ void TestStandard::settingsPasswordWithCommas()
 
 void TestStandard::mainDir()
 {
-    const QString folder = QDir::toNativeSeparators(QStringLiteral(TEST_BINARY_DIR));
+    // The build's path as the test's own system spells it: on Windows the drive comes first.
+    const QString folder =
+        QDir::toNativeSeparators(QFileInfo(QStringLiteral(TEST_BINARY_DIR)).absoluteFilePath());
     QCOMPARE(MainDir(false), folder);
     QCOMPARE(MainDir(true), folder + QDir::separator());
     QCOMPARE(Settings::fromProgramFolder().path(), MainDir(true) + QStringLiteral("Orvane Accounting.ini"));
