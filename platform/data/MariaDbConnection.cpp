@@ -446,6 +446,8 @@ private:
         mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
         mysql_options(m_mysql, MYSQL_OPT_READ_TIMEOUT, &m_settings.readTimeout);
         mysql_options(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &m_settings.readTimeout);
+        if (const QByteArray plugins = clientPluginFolder(); !plugins.isEmpty())
+            mysql_options(m_mysql, MYSQL_PLUGIN_DIR, plugins.constData());
         const QByteArray ca = m_settings.tlsCaFile.toUtf8();
         if (m_settings.tlsMode == QLatin1String("verify")) {
             mysql_options(m_mysql, MYSQL_OPT_SSL_ENFORCE, &on);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // What the data layer asks of the operating system and its C library, one file per platform.
 
 namespace db {
@@ -16,5 +18,11 @@ void keepFreedMemoryForTheNextResult();
 // idle too long, shutting down) and then the end of the stream, so either means the session has
 // ended. A socket that cannot be asked counts as ended.
 bool idleSocketEnded(long long socket);
+
+// The folder the client library loads an authentication plugin from, when a server asks for one
+// it does not hold itself; empty for the library's own. The library's own folder is fixed when it
+// is built: on Windows that is a path on the current drive that any user could create and fill
+// with a plugin of theirs, so there the plugins are taken from the program's own folder.
+QByteArray clientPluginFolder();
 
 } // namespace db

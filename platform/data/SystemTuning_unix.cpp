@@ -25,4 +25,9 @@ bool idleSocketEnded(long long socket)
     return ::poll(&probe, 1, 0) > 0;
 }
 
+QByteArray clientPluginFolder()
+{
+    return {};
+}
+
 } // namespace db

@@ -1,5 +1,8 @@
 #include "SystemTuning.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <winsock2.h>
 
 namespace db {
@@ -15,6 +18,11 @@ bool idleSocketEnded(long long socket)
     probe.fd = SOCKET(socket);
     probe.events = POLLRDNORM;
     return WSAPoll(&probe, 1, 0) != 0;
+}
+
+QByteArray clientPluginFolder()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toLocal8Bit();
 }
 
 } // namespace db
