@@ -71,6 +71,13 @@ QStringList gridTexts(const StringGrid* sg)
     return rows;
 }
 
+bool showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 MainWindowFixture::MainWindowFixture() : server(testsupport::freshDatabaseForCurrentTest())
 {
     db = testsupport::connect(server);

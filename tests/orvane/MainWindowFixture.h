@@ -21,6 +21,8 @@ QByteArray readFile(const QString& path);   // empty when the file cannot be rea
 QStringList entries(const QComboBox* combo);   // the texts of a list's entries, in order
 // Every row of a statement, each row's columns as text joined by '|'.
 QStringList rowsOf(db::Connection& c, const QString& sql);
+// Shows a window and waits until it is the active one, as a window the user opens is.
+bool showActive(QWidget& window);
 
 // The trial balance grid's row of `object`: its object row for cost centre 0, else its account
 // row of that cost centre number. -1 when there is none.

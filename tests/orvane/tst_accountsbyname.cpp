@@ -51,9 +51,7 @@ public:
         selectComboId(window().cbCompany, company);
         window().RefreshFilters();
         auto editor = std::make_unique<TfrmJournalEntry>(&window());
-        editor->show();
-        editor->activateWindow();
-        if (!QTest::qWaitForWindowActive(editor.get()))
+        if (!showActive(*editor))
             QTest::qFail("the editor did not become active", __FILE__, __LINE__);
         return editor;
     }

@@ -92,13 +92,6 @@ private:
     std::unique_ptr<TfrmAccess> m_access;
 };
 
-bool showActive(QDialog& dialog)
-{
-    dialog.show();
-    dialog.activateWindow();
-    return QTest::qWaitForWindowActive(&dialog);
-}
-
 } // namespace
 
 class TestDialogKeys : public QObject {

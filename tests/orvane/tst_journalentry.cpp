@@ -96,9 +96,7 @@ public:
     std::unique_ptr<TfrmJournalEntry> openEditor()
     {
         auto editor = std::make_unique<TfrmJournalEntry>(&window());
-        editor->show();
-        editor->activateWindow();
-        if (!QTest::qWaitForWindowActive(editor.get()))
+        if (!showActive(*editor))
             QTest::qFail("the editor did not become active", __FILE__, __LINE__);
         return editor;
     }
