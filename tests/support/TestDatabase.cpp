@@ -11,7 +11,8 @@ namespace testsupport {
 db::ServerSettings serverSettings(const QString& database)
 {
     db::ServerSettings s;
-    s.server = QStringLiteral(ORVANE_TEST_SOCKET);
+    s.server = QStringLiteral(ORVANE_TEST_SERVER);
+    s.port = ORVANE_TEST_PORT;
     s.userName = QStringLiteral("root");
     s.database = database;
     s.tlsMode = QStringLiteral("off");

@@ -10,7 +10,7 @@
 // the schema and the chart of objects, so no test sees another's rows.
 namespace testsupport {
 
-// Root on the test server's socket; `database` may be empty.
+// Root on the test server (its socket, or 127.0.0.1 where there is none); `database` may be empty.
 db::ServerSettings serverSettings(const QString& database = {});
 
 // Drops and re-creates `name`, loads schema.sql and objects.sql into it, and returns the
