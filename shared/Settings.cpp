@@ -3,9 +3,13 @@
 #include "Checks.h"
 #include "MainDir.h"
 
+#include "platform/data/ServerAddresses.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <algorithm>
 
 SettingsError::SettingsError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
@@ -64,8 +68,15 @@ db::ServerSettings Settings::database() const
 {
     db::ServerSettings server;
     server.server = filledValue(DatabaseSection, QStringLiteral("Server"));
-    const bool socketPath = server.server.startsWith(u'/');
-    if (!socketPath) {
+    const std::optional<QList<db::ServerAddress>> servers = db::serverAddresses(server.server);
+    if (!servers)
+        throw unusable(DatabaseSection, QStringLiteral("Server"),
+                       QStringLiteral("one or more servers separated by commas (the whole value in double quotes), "
+                                      "each a host name, host:port or the path of a socket"));
+    const auto overTcp = [](const db::ServerAddress& address) { return !address.isSocket(); };
+    const auto withoutPort = [](const db::ServerAddress& address) { return !address.isSocket() && address.port == 0; };
+    const bool onlySockets = std::none_of(servers->begin(), servers->end(), overTcp);
+    if (std::any_of(servers->begin(), servers->end(), withoutPort)) {
         const std::optional<qint32> port = TextToInt32(filledValue(DatabaseSection, QStringLiteral("Port")));
         if (!port || *port < 1 || *port > 65535)
             throw unusable(DatabaseSection, QStringLiteral("Port"),
@@ -79,8 +90,8 @@ db::ServerSettings Settings::database() const
     // A database account may have an empty password, but the key must be there.
     server.password = value(DatabaseSection, QStringLiteral("Password"));
 
-    // A local socket never leaves the machine, so it needs no TLS settings.
-    if (socketPath) {
+    // A local socket never leaves the machine, so only servers reached over TCP need TLS settings.
+    if (onlySockets) {
         server.tlsMode = QStringLiteral("off");
         return server;
     }

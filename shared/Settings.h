@@ -35,9 +35,11 @@ public:
 
     QString path() const { return m_path; }
 
-    // [Database] Server, Port (not needed for a socket path), Database, User_Name, Password,
-    // TlsMode ("off" or "verify"), TlsCaFile (needed for "verify"). A Server beginning with '/'
-    // names a socket; any other, "localhost" too, is a host reached over TCP at Port.
+    // [Database] Server, Port (needed only by a host given without its own port), Database,
+    // User_Name, Password, TlsMode and TlsCaFile (needed only when a server is reached over TCP;
+    // TlsCaFile only for "verify"). Server names one server or several separated by commas, tried
+    // in that order: a path beginning with '/' names a socket; any other, "localhost" too, is a
+    // host reached over TCP at Port, or at the port written after it ("host:port").
     // ReadTimeout and LockWaitTimeout (seconds) may be left out: they have working defaults,
     // and only a slow line or a very large report calls for others.
     db::ServerSettings database() const;

@@ -32,6 +32,13 @@ public:
     using DbError::DbError;
 };
 
+// The server is a cluster node cut off from the cluster's majority, or not yet in step with it:
+// it refused the request without running any of it, and another node may take it.
+class NodeNotReady : public ConnectionLost {
+public:
+    using ConnectionLost::ConnectionLost;
+};
+
 // A unique key refused a row (MariaDB error 1062, SQLite constraint).
 class DuplicateKey : public DbError {
 public:

@@ -1,6 +1,7 @@
 // The MariaDB/MySQL side of Connection: Connector/C with server-side prepared statements.
 
 #include "Connection.h"
+#include "ServerAddresses.h"
 #include "SystemTuning.h"
 #include "base/Money.h"
 
@@ -58,6 +59,15 @@ struct Session {
 const char* const SessionQuery = "SELECT CONNECTION_ID(), CONCAT(@@hostname, ':', @@port), UNIX_TIMESTAMP()";
 const char* const UptimeQuery = "SHOW GLOBAL STATUS LIKE 'Uptime'";
 
+// A cluster node that has lost touch with the cluster's majority (or not yet joined it) refuses
+// every statement with this code, and runs none of it.
+constexpr unsigned NodeNotReadyCode = 1047;
+
+// How often a statement outside a transaction is sent in all when the server picks it as a
+// deadlock victim or, on a cluster, another node's write to the same rows wins: the server has
+// rolled it back whole, so sending it again is as sending it once.
+constexpr int AutocommitAttempts = 4;
+
 bool isConnectionLoss(unsigned code)
 {
     switch (code) {
@@ -66,6 +76,7 @@ bool isConnectionLoss(unsigned code)
     case CR_SERVER_LOST_EXTENDED: // 2055
     case 1927:                    // connection was killed
     case 4031:                    // disconnected by the server for inactivity
+    case NodeNotReadyCode:
         return true;
     default:
         return false;
@@ -363,6 +374,8 @@ struct ResultBuffers {
         throw Deadlock(text, int(code), state, statement);
     if (code == 1205)
         throw ServerBusy(text, int(code), state, statement);
+    if (code == NodeNotReadyCode && state == QLatin1String("08S01"))
+        throw NodeNotReady(text, int(code), state, statement);
     if (isConnectionLoss(code))
         throw ConnectionLost(text, int(code), state, statement);
     throw DbError(text, int(code), state, statement);
@@ -370,7 +383,10 @@ struct ResultBuffers {
 
 class MariaDbConnection final : public Connection {
 public:
-    explicit MariaDbConnection(const ServerSettings& settings) : m_settings(settings)
+    explicit MariaDbConnection(const ServerSettings& settings)
+        : m_settings(settings),
+          m_servers(serverAddresses(settings.server, settings.port)
+                        .value_or(QList<ServerAddress>{ServerAddress{settings.server, settings.port}}))
     {
         keepFreedMemoryForTheNextResult();
         connect();
@@ -381,13 +397,13 @@ public:
     ResultSet execute(const QString& sql, const QVector<QVariant>& values) override
     {
         BusyGuard busy;
-        return withReconnect([&] { return run(sql, values); });
+        return again([&] { return run(sql, values); });
     }
 
     void executeDirect(const QString& sql) override
     {
         BusyGuard busy;
-        withReconnect([&] {
+        again([&] {
             sendQuery(sql, onlyReads(sql));
             return 0;
         });
@@ -415,8 +431,17 @@ public:
         if (!m_mysql)
             throw ConnectionLost(QStringLiteral("The connection to the database was lost."));
         const QElapsedTimer waited = started();
-        if (mysql_commit(m_mysql) != 0)
-            failRequest(waited, QStringLiteral("COMMIT"));
+        if (mysql_commit(m_mysql) != 0) {
+            try {
+                failRequest(waited, QStringLiteral("COMMIT"));
+            } catch (const ConnectionLost&) {
+                // Whether the COMMIT arrived is known only once its session is ended, and only
+                // its own server can end it: that server is asked first, and the next only when
+                // it does not answer (a server that is gone has no session left to commit).
+                m_next = m_current;
+                throw;
+            }
+        }
     }
 
     void rollback() override
@@ -433,7 +458,26 @@ public:
     bool inTransaction() const override { return m_inTransaction; }
 
 private:
+    // Opens a connection to the first server of the list, from m_next on and round to the one
+    // before it, that answers and is ready to work. When none is, the last one's error is raised.
     void connect()
+    {
+        const qsizetype count = m_servers.size();
+        for (qsizetype tried = 0;; ++tried) {
+            const qsizetype index = (m_next + tried) % count;
+            try {
+                connectTo(m_servers[index]);
+                m_current = index;
+                m_next = index;
+                return;
+            } catch (const ConnectionLost&) {
+                if (tried + 1 == count)
+                    throw;
+            }
+        }
+    }
+
+    void connectTo(const ServerAddress& address)
     {
         m_mysql = mysql_init(nullptr);
         if (!m_mysql)
@@ -457,11 +501,11 @@ private:
         // A socket is named by its path. Any host name, "localhost" too, is reached over TCP at
         // the configured port: left to itself the client library would take "localhost" to mean
         // its default socket, and so perhaps another server than the one configured.
-        const bool socket = m_settings.server.startsWith(QLatin1Char('/'));
+        const bool socket = address.isSocket();
         const unsigned protocol = socket ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
         mysql_options(m_mysql, MYSQL_OPT_PROTOCOL, &protocol);
-        const QByteArray host = socket ? QByteArray("localhost") : m_settings.server.toUtf8();
-        const QByteArray socketPath = socket ? m_settings.server.toUtf8() : QByteArray();
+        const QByteArray host = socket ? QByteArray("localhost") : address.host.toUtf8();
+        const QByteArray socketPath = socket ? address.host.toUtf8() : QByteArray();
         const QByteArray user = m_settings.userName.toUtf8();
         const QByteArray password = m_settings.password.toUtf8();
         const QByteArray database = m_settings.database.toUtf8();
@@ -469,7 +513,7 @@ private:
         // under us is told apart from one that already held the values.
         if (!mysql_real_connect(m_mysql, host.constData(), user.constData(), password.constData(),
                                 database.isEmpty() ? nullptr : database.constData(),
-                                socket ? 0 : m_settings.port,
+                                socket ? 0 : address.port,
                                 socket ? socketPath.constData() : nullptr, CLIENT_FOUND_ROWS)) {
             const unsigned code = mysql_errno(m_mysql);
             const QString text = QString::fromUtf8(mysql_error(m_mysql));
@@ -477,11 +521,34 @@ private:
             m_mysql = nullptr;
             throw ConnectionLost(text, int(code));
         }
-        const QByteArray settings = sessionSettings(m_settings);
-        if (mysql_query(m_mysql, settings.constData()) != 0)
-            raiseFromConnection(QString::fromLatin1(settings));
-        m_session = currentSession();
-        endLostSession();
+        try {
+            const QByteArray settings = sessionSettings(m_settings);
+            if (mysql_query(m_mysql, settings.constData()) != 0)
+                raiseFromConnection(QString::fromLatin1(settings));
+            joinCluster(address);
+            m_session = currentSession();
+            endLostSession();
+        } catch (const ConnectionLost&) {
+            disconnect();
+            throw;
+        }
+    }
+
+    // On a node of a Galera cluster: a node that is not ready would refuse every statement, so
+    // it counts as not answering; on one that is, every read first waits until the node has
+    // applied what the cluster committed before it, so that a save made through another node (or
+    // this connection's own, made through a node that has since gone) is seen at once.
+    void joinCluster(const ServerAddress& address)
+    {
+        if (firstRow("SHOW GLOBAL VARIABLES LIKE 'wsrep_on'").value(1) != "ON")
+            return;
+        if (firstRow("SHOW GLOBAL STATUS LIKE 'wsrep_ready'").value(1) != "ON")
+            throw NodeNotReady(QStringLiteral("The database server %1 is a cluster node that is not ready to work.")
+                                   .arg(db::describe(address)),
+                               int(NodeNotReadyCode));
+        const char* const causalReads = "SET SESSION wsrep_sync_wait = 1";
+        if (mysql_query(m_mysql, causalReads) != 0)
+            raiseFromConnection(QString::fromLatin1(causalReads));
     }
 
     Session currentSession()
@@ -544,8 +611,10 @@ private:
     // next connection.
     void loseConnection()
     {
-        if (m_mysql)
+        if (m_mysql) {
             m_lostSession = m_session;
+            m_next = (m_current + 1) % m_servers.size();
+        }
         disconnect();
     }
 
@@ -626,10 +695,28 @@ private:
             // A server that does not answer is not asked again: that would only freeze the
             // program as long once more.
             throwNoAnswerIfTimedOut(waited, lost);
-            if (inTransaction || m_mayHaveWritten)
+            // A node that was not ready ran nothing of the request.
+            const bool ranNothing = dynamic_cast<const NodeNotReady*>(&lost) != nullptr;
+            if (inTransaction || (m_mayHaveWritten && !ranNothing))
                 throw;
             connect();
             return request();
+        }
+    }
+
+    // withReconnect, and outside a transaction a request the server rolled back whole as a
+    // deadlock victim (on a cluster: another node's write to the same rows came first) is sent
+    // again.
+    template<class F>
+    auto again(F request) -> decltype(request())
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return withReconnect(request);
+            } catch (const Deadlock&) {
+                if (m_inTransaction || attempt == AutocommitAttempts)
+                    throw;
+            }
         }
     }
 
@@ -755,6 +842,9 @@ private:
     }
 
     ServerSettings m_settings;
+    QList<ServerAddress> m_servers;  // as the settings list them, never empty
+    qsizetype m_current = 0;         // the server of the open connection, or of the last one
+    qsizetype m_next = 0;            // where the next connect starts looking
     MYSQL* m_mysql = nullptr;
     bool m_inTransaction = false;
     bool m_mayHaveWritten = false;   // the request now running has gone out and may write

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <optional>
+#include <vector>
 
 using db::Query;
 
@@ -79,6 +80,33 @@ void insertCompany(db::Connection& c, const QString& name)
     q.insert();
     q.fieldByName("company name").setValue(name);
     q.post();
+}
+
+// `settings` led to every proxy of `servers`, in that order, as a Server list.
+db::ServerSettings throughAll(db::ServerSettings settings, const std::vector<testsupport::CuttingProxy*>& servers)
+{
+    QStringList list;
+    for (const testsupport::CuttingProxy* proxy : servers)
+        list << QStringLiteral("127.0.0.1:%1").arg(proxy->port());
+    settings = servers.front()->through(settings);
+    settings.server = list.join(u',');
+    return settings;
+}
+
+// Which of `servers` took how many connections, as "a b c".
+QString accepted(const std::vector<testsupport::CuttingProxy*>& servers)
+{
+    QStringList counts;
+    for (const testsupport::CuttingProxy* proxy : servers)
+        counts << QString::number(proxy->connectionsAccepted());
+    return counts.join(u' ');
+}
+
+// A server that has gone: whatever was open to it is closed, and it takes no new connection.
+void stop(testsupport::CuttingProxy& server)
+{
+    server.refuseConnections(true);
+    server.closeAll();
 }
 
 } // namespace
@@ -405,6 +433,97 @@ private slots:
         // The next request opens the connection again.
         QVERIFY(connectionId(*c) > 0);
         QCOMPARE(lineCount(settings), linesStored);
+    }
+
+    // Several servers (the nodes of a cluster, here three ways to one server): the connection
+    // opens on the first that answers, and after a lost connection goes on with the next in
+    // order, round to the first, without an error for a request that may be sent again.
+    void severalServersTheNextLiveOneIsUsed()
+    {
+        const auto settings = testsupport::freshDatabaseForCurrentTest();
+        testsupport::CuttingProxy a, b, c;
+        const std::vector<testsupport::CuttingProxy*> servers{&a, &b, &c};
+        a.refuseConnections(true);
+        auto connection = testsupport::connect(throughAll(settings, servers));
+        QCOMPARE(accepted(servers), QStringLiteral("0 1 0"));   // a refused connection is not counted
+        insertCompany(*connection, "On B Ltd");
+
+        a.refuseConnections(false);
+        stop(b);
+        QCOMPARE(companyCount(settings), 1);
+        Query read(*connection);
+        read.sql() << "SELECT * FROM companies";
+        read.open();   // no error
+        QCOMPARE(read.recordCount(), 1);
+        QCOMPARE(accepted(servers), QStringLiteral("0 1 1"));   // C, the one after B, not A
+
+        stop(c);
+        insertCompany(*connection, "On A Ltd");   // found gone before the write went out
+        QCOMPARE(accepted(servers), QStringLiteral("1 1 1"));
+        QCOMPARE(companyCount(settings), 2);
+    }
+
+    // Lost inside a transaction, the save hears of it and nothing of it is stored; the next
+    // request goes to the next server.
+    void severalServersLostInsideATransaction()
+    {
+        const auto settings = testsupport::freshDatabaseForCurrentTest();
+        testsupport::CuttingProxy a, b;
+        const std::vector<testsupport::CuttingProxy*> servers{&a, &b};
+        auto connection = testsupport::connect(throughAll(settings, servers));
+        bool failed = false;
+        try {
+            db::Transaction t(*connection);
+            insertCompany(*connection, "Half Ltd");
+            a.cutAfterReplyTo(testsupport::CuttingProxy::ComStmtExecute);
+            insertCompany(*connection, "Other half Ltd");
+            t.commit();
+        } catch (const db::ConnectionLost&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(companyCount(settings), 0);
+        insertCompany(*connection, "After Ltd");
+        QCOMPARE(accepted(servers), QStringLiteral("1 1"));
+        QCOMPARE(companyCount(settings), 1);
+    }
+
+    // A COMMIT whose answer was lost may have arrived: only its own server can end its session
+    // and so make what is read afterwards final. That server is asked first while it answers,
+    // and the next one when it does not.
+    void severalServersCommitLostAsksItsOwnServerFirst_data()
+    {
+        QTest::addColumn<bool>("firstStillAnswers");
+        QTest::addColumn<QString>("connections");
+        QTest::newRow("it answers") << true << "2 0";
+        QTest::newRow("it is gone") << false << "1 1";
+    }
+
+    void severalServersCommitLostAsksItsOwnServerFirst()
+    {
+        QFETCH(bool, firstStillAnswers);
+        QFETCH(QString, connections);
+        const auto settings = testsupport::freshDatabaseForCurrentTest();
+        testsupport::CuttingProxy a, b;
+        const std::vector<testsupport::CuttingProxy*> servers{&a, &b};
+        auto connection = testsupport::connect(throughAll(settings, servers));
+        bool lost = false;
+        try {
+            db::Transaction t(*connection);
+            insertCompany(*connection, "Committed Ltd");
+            a.cutAt(testsupport::CuttingProxy::Cut::AfterReply, testsupport::CuttingProxy::ComQuery, "COMMIT");
+            if (!firstStillAnswers)
+                a.refuseConnections(true);
+            t.commit();
+        } catch (const db::ConnectionLost&) {
+            lost = true;
+        }
+        QVERIFY(lost);
+        Query read(*connection);
+        read.sql() << "SELECT * FROM companies";
+        read.open();
+        QCOMPARE(read.recordCount(), 1);
+        QCOMPARE(accepted(servers), connections);
     }
 
     // A connection the server has dropped while idle is found closed before a request goes

@@ -4,6 +4,7 @@
 #include "shared/MainDir.h"
 #include "base/Money.h"
 #include "shared/Settings.h"
+#include "platform/data/ServerAddresses.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,6 +125,8 @@ private slots:
     void settingsSocketServer();
     void settingsPasswordWithCommas_data();
     void settingsPasswordWithCommas();
+    void settingsServerList_data();
+    void settingsServerList();
 
     void mainDir();
 
@@ -731,6 +734,11 @@ void TestStandard::settingsRefused_data()
     row("port 0", "Port", "0", "database", "[Database] Port");
     row("port 65536", "Port", "65536", "database", "[Database] Port");
     row("port not a number", "Port", "db", "database", "[Database] Port");
+    row("empty server in a list", "Server", "\"db1,,db2\"", "database", "[Database] Server");
+    row("port 0 after a host", "Server", "\"db1,db2:0\"", "database", "[Database] Server");
+    row("port after a host not a number", "Server", "db1:x", "database", "[Database] Server");
+    row("port after a host too large", "Server", "db1:65536", "database", "[Database] Server");
+    row("unclosed bracket", "Server", "[fd00::1:3306", "database", "[Database] Server");
     row("no database", "Database", std::nullopt, "database", "[Database] Database");
     row("no user name", "User_Name", std::nullopt, "database", "[Database] User_Name");
     row("no password", "Password", std::nullopt, "database", "[Database] Password");
@@ -800,6 +808,51 @@ void TestStandard::settingsPasswordWithCommas()
     QFETCH(QString, password);
     const Settings settings(writeIni(withValue(completeIni, QStringLiteral("Password"), written)));
     QCOMPARE(settings.database().password, password);
+}
+
+// Several servers in Server, each perhaps with its own port: the servers the connection tries,
+// in order, as "host:port" (a socket by its path); Port and the TLS keys are needed only when
+// some server needs them.
+void TestStandard::settingsServerList_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("servers");
+    QTest::addColumn<QString>("tlsMode");
+    QTest::newRow("one host") << "db.example.com" << QStringList{} << QStringList{"db.example.com:3307"} << "verify";
+    QTest::newRow("one host with its port") << "db.example.com:3310" << QStringList{"Port"}
+                                            << QStringList{"db.example.com:3310"} << "verify";
+    QTest::newRow("three, quoted, blanks around commas")
+        << "\"db1.example.com, db2.example.com:3310 ,db3.example.com\"" << QStringList{}
+        << QStringList{"db1.example.com:3307", "db2.example.com:3310", "db3.example.com:3307"} << "verify";
+    QTest::newRow("unquoted commas") << "db1,db2" << QStringList{} << QStringList{"db1:3307", "db2:3307"} << "verify";
+    QTest::newRow("every port given") << "\"10.0.0.1:3306,10.0.0.2:3316\"" << QStringList{"Port"}
+                                      << QStringList{"10.0.0.1:3306", "10.0.0.2:3316"} << "verify";
+    QTest::newRow("IPv6") << "\"[fd00::1]:3308,fd00::2\"" << QStringList{}
+                          << QStringList{"[fd00::1]:3308", "[fd00::2]:3307"} << "verify";
+    QTest::newRow("a socket first") << "\"/run/mysqld/mysqld.sock,db2\"" << QStringList{}
+                                    << QStringList{"/run/mysqld/mysqld.sock", "db2:3307"} << "verify";
+    QTest::newRow("two sockets") << "\"/run/a.sock,/run/b.sock\"" << QStringList{"Port", "TlsMode", "TlsCaFile"}
+                                 << QStringList{"/run/a.sock", "/run/b.sock"} << "off";
+}
+
+void TestStandard::settingsServerList()
+{
+    QFETCH(QString, written);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, servers);
+    QFETCH(QString, tlsMode);
+    QStringList lines = withValue(completeIni, QStringLiteral("Server"), written);
+    for (const QString& key : removed)
+        lines = withValue(lines, key, std::nullopt);
+    const db::ServerSettings server = Settings(writeIni(lines)).database();
+    const std::optional<QList<db::ServerAddress>> addresses = db::serverAddresses(server.server, server.port);
+    QVERIFY(addresses);
+    QStringList described;
+    for (const db::ServerAddress& address : *addresses)
+        described << db::describe(address);
+    QCOMPARE(described, servers);
+    QCOMPARE(server.tlsMode, tlsMode);
 }
 
 // --- program folder -------------------------------------------------------------------------
