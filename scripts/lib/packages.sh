@@ -3,6 +3,7 @@ ORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libmariadb-dev mariadb-server mariadb-client
+  galera-4 rsync iproute2
   libsqlite3-dev libpcre2-dev libssl-dev libcurl4-openssl-dev
   libzip-dev libpugixml-dev libreoffice-calc-nogui
   python3 xvfb xauth fonts-dejavu-core openbox x11-utils
