@@ -660,7 +660,12 @@ private slots:
         writeZip(path, plainWorkbook());
         xlsx::Workbook book(path);
         book.worksheet(QStringLiteral("Data")).setCell(1, 1, QStringLiteral("x"));
-        QVERIFY(folder.remove());
+        // Another program holds the file open, as a spreadsheet program showing it does, and its
+        // folder is removed. Where an open file cannot be replaced (Windows) it also keeps its
+        // folder; elsewhere the folder goes, and with it any place to write.
+        QFile heldOpen(path);
+        QVERIFY(heldOpen.open(QIODevice::ReadOnly));
+        folder.remove();
         try {
             book.save();
             QFAIL("saved");
