@@ -265,5 +265,58 @@ CREATE TRIGGER `account month totals header removed` AFTER DELETE ON transaction
   LIMIT 1;
 
 -- ------------------------------------------------------------------------------------------------
+-- Version 3: the journal lines of a trial balance amount reached by date.
+
+-- "Journal Lines" on an object row lists the lines of many accounts over a period in date and
+-- number order, a page at a time. The lines carry no date: they are reached through their
+-- headers, read in that order by company (or, for "All", by date alone) so that a page stops
+-- after the headers it shows, and the lines of a header are read from their index with their
+-- account and amount, without the rows themselves. The step may be run again: each index is
+-- dropped and added only where it is still missing.
+ALTER TABLE transactions
+  DROP INDEX IF EXISTS ix_transaction_company_date,
+  ADD INDEX IF NOT EXISTS ix_transaction_company_date_number (`company id`, `transaction date`, `transaction number`),
+  ADD INDEX IF NOT EXISTS ix_transaction_date_number (`transaction date`, `transaction number`);
+
+ALTER TABLE `transaction details`
+  DROP INDEX IF EXISTS ix_detail_transaction_line,
+  ADD INDEX IF NOT EXISTS ix_detail_transaction_line_account (`transaction id`, `line nr`, `account id`, amount);
+
+-- ------------------------------------------------------------------------------------------------
+-- Version 4: the account year totals.
+
+-- Per account, calendar year and the header's company, the sum of the account's month totals:
+-- what the trial balance reads for the calendar years before the one its year begins in, so
+-- that ten years of history cost it no more than one. `year` is the first day of the calendar
+-- year. The triggers below keep it from the month totals, in the same statement as each change
+-- to them, so it follows the lines in the same transaction as they do; nothing else writes it
+-- but the upgrade that adds it, which fills it from the month totals.
+CREATE TABLE IF NOT EXISTS `account year totals` (
+  `account id` INT           NOT NULL,
+  year         DATE          NOT NULL,
+  `company id` INT           NOT NULL,
+  amount       DECIMAL(17,2) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`account id`, year, `company id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TRIGGER `account year totals month added` AFTER INSERT ON `account month totals` FOR EACH ROW
+  INSERT INTO `account year totals` (`account id`, year, `company id`, amount)
+  VALUES (NEW.`account id`, NEW.month - INTERVAL DAYOFYEAR(NEW.month) - 1 DAY, NEW.`company id`, NEW.amount)
+  ON DUPLICATE KEY UPDATE amount = `account year totals`.amount + VALUES(amount);
+
+CREATE TRIGGER `account year totals month changed` AFTER UPDATE ON `account month totals` FOR EACH ROW
+  INSERT INTO `account year totals` (`account id`, year, `company id`, amount)
+  SELECT changed.account, changed.month - INTERVAL DAYOFYEAR(changed.month) - 1 DAY, changed.company, changed.amount
+  FROM (SELECT OLD.`account id` AS account, OLD.month AS month, OLD.`company id` AS company, -OLD.amount AS amount
+        UNION ALL
+        SELECT NEW.`account id`, NEW.month, NEW.`company id`, NEW.amount) AS changed
+  ON DUPLICATE KEY UPDATE amount = `account year totals`.amount + VALUES(amount);
+
+CREATE TRIGGER `account year totals month removed` AFTER DELETE ON `account month totals` FOR EACH ROW
+  INSERT INTO `account year totals` (`account id`, year, `company id`, amount)
+  VALUES (OLD.`account id`, OLD.month - INTERVAL DAYOFYEAR(OLD.month) - 1 DAY, OLD.`company id`, -OLD.amount)
+  ON DUPLICATE KEY UPDATE amount = `account year totals`.amount + VALUES(amount);
+
+-- ------------------------------------------------------------------------------------------------
 -- Version stamp: the version of the last part above, which a database made from this file is at.
-INSERT INTO `schema version` (version) VALUES (2);
+INSERT INTO `schema version` (version) VALUES (4);

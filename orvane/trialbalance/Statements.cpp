@@ -98,21 +98,40 @@ QString WithinMonthsCondition(const QList<QDate>& months)
 
 } // namespace
 
+QDate FirstOfYear(const QDate& date)
+{
+    return QDate(date.year(), 1, 1);
+}
+
 QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& companyCondition)
 {
     if (segments.boundaries.isEmpty())
         return {};
     const QDate yearEnd = segments.boundaries.last();
     const QList<QDate> split = SplitMonths(segments.boundaries);
+    // Every calendar year before the one the first boundary falls in lies wholly before it, in
+    // segment 0: one total per account and year instead of twelve.
+    const QDate history = FirstOfYear(segments.boundaries.first());
+
+    // Whole years before the first boundary from their totals.
+    QStringList lines{QStringLiteral("SELECT totals.`account id`, 0 AS `segment`, SUM(totals.amount) AS amount"),
+                      QStringLiteral("FROM `cost centres`, accounts, `account year totals` AS totals"),
+                      QStringLiteral("WHERE"),
+                      QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)"),
+                      QStringLiteral("and (totals.`account id` = accounts.id)"),
+                      QStringLiteral("and (totals.year < ") + quoted(history) + QLatin1Char(')')};
+    lines << companyCondition;
+    lines << QStringLiteral("GROUP BY totals.`account id`");
 
     // Whole months from their totals.
-    QStringList lines{QStringLiteral("SELECT totals.`account id`,")};
+    lines << QStringLiteral("UNION ALL") << QStringLiteral("SELECT totals.`account id`,");
     lines << SegmentCaseLines(QStringLiteral("totals.month"), segments.boundaries);
     lines << QStringLiteral("AS `segment`, SUM(totals.amount) AS amount")
           << QStringLiteral("FROM `cost centres`, accounts, `account month totals` AS totals")
           << QStringLiteral("WHERE")
           << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")
           << QStringLiteral("and (totals.`account id` = accounts.id)")
+          << QStringLiteral("and (totals.month >= ") + quoted(history) + QLatin1Char(')')
           << QStringLiteral("and ") + BeforeCondition(QStringLiteral("totals.month"), yearEnd);
     if (!split.isEmpty()) {
         QStringList months;
@@ -148,18 +167,39 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
     return lines;
 }
 
-QStringList EarlierResultStatement(const QDate& yearStart, const QList<int>& companyIds, bool all)
+namespace {
+
+// The income statement amounts of a totals table (`account year totals` or `account month
+// totals`) whose `column` lies in [from, before).
+QStringList IncomeTotalsLines(const QString& table, const QString& column, const QDate& from, const QDate& before,
+                              const QList<int>& companyIds, bool all)
 {
-    const QDate month = FirstOfMonth(yearStart);
-    QStringList lines{QStringLiteral("SELECT SUM(parts.amount) AS amount FROM ("),
-                      QStringLiteral("SELECT totals.amount"),
-                      QStringLiteral("FROM `account month totals` AS totals, accounts, objects"),
+    QStringList lines{QStringLiteral("SELECT totals.amount"),
+                      QStringLiteral("FROM `%1` AS totals, accounts, objects").arg(table),
                       QStringLiteral("WHERE"),
                       QStringLiteral("(totals.`account id` = accounts.id)"),
                       QStringLiteral("and (objects.id = accounts.`object id`)"),
-                      QStringLiteral("and (objects.`posting type` = \"Income Statement\")"),
-                      QStringLiteral("and (totals.month < ") + quoted(month) + QLatin1Char(')')};
+                      QStringLiteral("and (objects.`posting type` = \"Income Statement\")")};
+    if (from.isValid())
+        lines << QStringLiteral("and (totals.%1 >= %2)").arg(column, quoted(from));
+    lines << QStringLiteral("and (totals.%1 < %2)").arg(column, quoted(before));
     lines << CompanyConditionLines(QStringLiteral("totals.`company id`"), companyIds, all);
+    return lines;
+}
+
+} // namespace
+
+QStringList EarlierResultStatement(const QDate& yearStart, const QList<int>& companyIds, bool all)
+{
+    const QDate month = FirstOfMonth(yearStart);
+    const QDate history = FirstOfYear(yearStart);
+    // Whole calendar years from their totals, then the whole months of the year's first
+    // calendar year before it begins.
+    QStringList lines{QStringLiteral("SELECT SUM(parts.amount) AS amount FROM (")};
+    lines << IncomeTotalsLines(QStringLiteral("account year totals"), QStringLiteral("year"), {}, history, companyIds, all);
+    lines << QStringLiteral("UNION ALL");
+    lines << IncomeTotalsLines(QStringLiteral("account month totals"), QStringLiteral("month"), history, month, companyIds,
+                               all);
     if (month != yearStart) {
         // The days of the year's first month before the year begins, line by line.
         lines << QStringLiteral("UNION ALL")

@@ -26,13 +26,17 @@ QStringList AccountsStatement(const QStringList& companyCondition);
 // The first day of the month of `date`: the months the account month totals are kept by.
 QDate FirstOfMonth(const QDate& date);
 
+// The first day of the calendar year of `date`: the years the account year totals are kept by.
+QDate FirstOfYear(const QDate& date);
+
 // The months (their first days, in order) in which a boundary falls after the first day. Their
 // lines are summed one by one; every other month counts whole in one segment, from its total.
 QList<QDate> SplitMonths(const QList<QDate>& boundaries);
 
 // Per account and segment (`segment`, numbered as in `segments`), the sum of the account's
 // lines dated before the last boundary, so the program can share them out over the columns:
-// whole months from the account month totals, the months a boundary cuts from their lines.
+// the calendar years before the first boundary's from the account year totals, whole months
+// from the account month totals, the months a boundary cuts from their lines.
 // `companyCondition` is on `cost centres`.`company id` (the account's company). Empty for no
 // boundaries.
 QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& companyCondition);

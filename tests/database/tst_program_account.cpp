@@ -131,6 +131,11 @@ private slots:
                                                  "JOIN `cost centres` ON `cost centres`.id = `cost centre id` "
                                                  "ORDER BY 1")),
                  (QStringList{"100|25.50", "200|-25.50"}));
+        QCOMPARE(rowsOf(*m_admin, QStringLiteral("SELECT `cost centre number`, amount FROM `account year totals` "
+                                                 "JOIN accounts ON accounts.id = `account id` "
+                                                 "JOIN `cost centres` ON `cost centres`.id = `cost centre id` "
+                                                 "ORDER BY 1")),
+                 (QStringList{"100|25.50", "200|-25.50"}));
     }
 
     void refusedToTheProgram_data()
@@ -142,6 +147,10 @@ private slots:
             << "INSERT INTO `account month totals` (`account id`, month, `company id`, amount) "
                "VALUES (1, '2025-01-01', 1, 5)";
         QTest::newRow("a month total removed") << "DELETE FROM `account month totals`";
+        QTest::newRow("a year total changed") << "UPDATE `account year totals` SET amount = amount + 1";
+        QTest::newRow("a year total added")
+            << "INSERT INTO `account year totals` (`account id`, year, `company id`, amount) "
+               "VALUES (1, '2025-01-01', 1, 5)";
         QTest::newRow("a journal line removed") << "DELETE FROM `transaction details`";
         QTest::newRow("a journal entry moved") << "UPDATE transactions SET `transaction date` = '2020-01-01'";
         QTest::newRow("the chart changed") << "UPDATE objects SET level = 1";
@@ -162,6 +171,7 @@ private slots:
         QVERIFY2(code == TableCommandDenied, qPrintable(QStringLiteral("error %1").arg(code)));
         // What the account may do still works.
         QVERIFY(number(*program, QStringLiteral("SELECT COUNT(*) FROM `account month totals`")) >= 0);
+        QVERIFY(number(*program, QStringLiteral("SELECT COUNT(*) FROM `account year totals`")) >= 0);
     }
 };
 

@@ -166,3 +166,15 @@ FROM (SELECT `account id`, month, `company id`, amount
       JOIN transactions t ON t.id = d.`transaction id`) AS sums
 GROUP BY sums.`account id`, sums.month, sums.`company id`
 HAVING SUM(sums.amount) <> 0;
+
+-- an account year total that is not the sum of its lines
+SELECT sums.`account id`, sums.year, sums.`company id`, SUM(sums.amount) AS difference
+FROM (SELECT `account id`, year, `company id`, amount
+      FROM `account year totals`
+      UNION ALL
+      SELECT d.`account id`, t.`transaction date` - INTERVAL DAYOFYEAR(t.`transaction date`) - 1 DAY,
+             t.`company id`, -d.amount
+      FROM `transaction details` d
+      JOIN transactions t ON t.id = d.`transaction id`) AS sums
+GROUP BY sums.`account id`, sums.year, sums.`company id`
+HAVING SUM(sums.amount) <> 0;

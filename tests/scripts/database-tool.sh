@@ -12,6 +12,9 @@ server=${4:?the test server folder}
 . "$top/scripts/lib/mariadb.sh"
 mariadb_paths "$server"
 schema="$top/orvane/db/schema.sql"
+# The version a database made from schema.sql is at: its stamp.
+latest=$(sed -n 's/^INSERT INTO `schema version` (version) VALUES (\([0-9]*\));$/\1/p' "$schema")
+[ -n "$latest" ] || { echo "FAIL: schema.sql has no version stamp" >&2; exit 1; }
 work=$(mktemp -d /tmp/orvane-dbtool-XXXXXX)
 trap 'jobs -p | xargs -r kill 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -40,18 +43,21 @@ SQL
 
 totals() { sql "$1" -N -e 'SELECT `account id`, month, `company id`, amount FROM `account month totals` ORDER BY 1, 2, 3' | tr '\t\n' ' ;'; }
 version() { sql "$1" -N -e 'SELECT version FROM `schema version`' 2>/dev/null || echo none; }
-# Per account, month and company, the lines' sum less the table's, worked out here rather than
-# by the tool: nothing when they agree.
-differences() {
-  sql "$1" -N -e '
-    SELECT s.a, s.m, s.c, SUM(s.amount) FROM (
-      SELECT `account id` AS a, month AS m, `company id` AS c, amount FROM `account month totals`
+# Per account, month (or with "year", calendar year) and company, the lines' sum less the
+# totals', worked out here rather than by the tool: nothing when they agree.
+differences() {   # database, [year]
+  local kind=month day=DAYOFMONTH
+  if [ "${2:-}" = year ]; then kind=year day=DAYOFYEAR; fi
+  sql "$1" -N -e "
+    SELECT s.a, s.p, s.c, SUM(s.amount) FROM (
+      SELECT \`account id\` AS a, $kind AS p, \`company id\` AS c, amount FROM \`account $kind totals\`
       UNION ALL
-      SELECT d.`account id`, t.`transaction date` - INTERVAL DAYOFMONTH(t.`transaction date`) - 1 DAY,
-             t.`company id`, -d.amount
-      FROM `transaction details` d JOIN transactions t ON t.id = d.`transaction id`) AS s
-    GROUP BY s.a, s.m, s.c HAVING SUM(s.amount) <> 0'
+      SELECT d.\`account id\`, t.\`transaction date\` - INTERVAL $day(t.\`transaction date\`) - 1 DAY,
+             t.\`company id\`, -d.amount
+      FROM \`transaction details\` d JOIN transactions t ON t.id = d.\`transaction id\`) AS s
+    GROUP BY s.a, s.p, s.c HAVING SUM(s.amount) <> 0" || echo "the $kind totals cannot be read"
 }
+year_differences() { differences "$1" year; }
 # Everything the database holds, tables, rows and triggers, as text to compare.
 dump() { mariadb-dump --no-defaults -uroot --socket="$MDB_SOCKET" --skip-dump-date --skip-comments --triggers "$1"; }
 
@@ -69,7 +75,16 @@ expect_totals() {   # database, what happened, what the table must hold
   echo "$2: $seen"
   [ -z "$diff" ] || fail "$2: the totals differ from the lines: $diff"
   [ "$seen" = "$3" ] || fail "$2: expected $3"
+  diff=$(year_differences "$1")
+  [ -z "$diff" ] || fail "$2: the year totals differ from the lines: $diff"
 }
+# The indexes through which a trial balance amount's journal lines are reached by date.
+indexes() {
+  sql "$1" -N -e "SELECT IFNULL(GROUP_CONCAT(DISTINCT INDEX_NAME ORDER BY INDEX_NAME), '') FROM information_schema.STATISTICS
+                  WHERE TABLE_SCHEMA = '$1' AND INDEX_NAME IN ('ix_transaction_company_date_number',
+                        'ix_transaction_date_number', 'ix_detail_transaction_line_account')"
+}
+date_indexes=ix_detail_transaction_line_account,ix_transaction_company_date_number,ix_transaction_date_number
 upgraded_totals="10 2024-12-01 1 100.10;10 2025-01-01 1 0.01;10 2025-01-01 2 7.00;11 2024-12-01 1 -100.10;11 2025-01-01 1 -0.01;12 2025-01-01 2 -7.00;"
 
 case_create_then_check() {
@@ -80,7 +95,7 @@ case_create_then_check() {
   expect_code "create" "$code" 0
   code=0; out=$(run_tool "$db" check) || code=$?
   expect_code "check of a new database" "$code" 0
-  [ "$(version "$db")" = 2 ] || fail "a new database is at version $(version "$db")"
+  [ "$(version "$db")" = "$latest" ] || fail "a new database is at version $(version "$db")"
   [ "$(sql "$db" -N -e 'SELECT COUNT(*) > 100 FROM objects')" = 1 ] || fail "the chart of objects is missing"
   code=0; out=$(run_tool "$db" create) || code=$?
   expect_code "create on a database with tables" "$code" 4
@@ -94,6 +109,11 @@ case_create_then_check() {
   code=0; out=$(run_tool "$db" check) || code=$?
   expect_code "check of a total changed by hand" "$code" 1
   expect_text "check of a total changed by hand" "$out" "account 10, month 2025-02-01, company 1 differ from its lines by 1.00"
+  sql "$db" -e "UPDATE \`account month totals\` SET amount = amount - 1 WHERE \`account id\` = 10;
+                UPDATE \`account year totals\` SET amount = amount + 2 WHERE \`account id\` = 11"
+  code=0; out=$(run_tool "$db" check) || code=$?
+  expect_code "check of a year total changed by hand" "$code" 1
+  expect_text "check of a year total changed by hand" "$out" "account 11, year 2025-01-01, company 1 differ from its month totals by 2.00"
   sql -e "DROP DATABASE \`$db\`"
 }
 
@@ -103,11 +123,12 @@ case_upgrade_first_version_then_again() {
   first_version "$db"
   code=0; out=$(run_tool "$db" check) || code=$?
   expect_code "check of a first-version database" "$code" 1
-  expect_text "check of a first-version database" "$out" "the database is at version 1, older than version 2"
+  expect_text "check of a first-version database" "$out" "the database is at version 1, older than version $latest"
   code=0; out=$(run_tool "$db" upgrade) || code=$?
   expect_code "upgrade of a first-version database" "$code" 0
   expect_totals "$db" "upgraded with lines" "$upgraded_totals"
-  [ "$(version "$db")" = 2 ] || fail "upgraded to version $(version "$db")"
+  [ "$(version "$db")" = "$latest" ] || fail "upgraded to version $(version "$db")"
+  [ "$(indexes "$db")" = "$date_indexes" ] || fail "upgraded without the indexes by date: $(indexes "$db")"
   code=0; run_tool "$db" check || code=$?
   expect_code "check after the upgrade" "$code" 0
 
@@ -118,7 +139,7 @@ case_upgrade_first_version_then_again() {
   before=$(dump "$db")
   code=0; out=$(run_tool "$db" upgrade) || code=$?
   expect_code "a second upgrade" "$code" 0
-  expect_text "a second upgrade" "$out" "at version 2 already"
+  expect_text "a second upgrade" "$out" "at version $latest already"
   [ "$(dump "$db")" = "$before" ] || fail "a second upgrade changed the database"
   echo "a second upgrade: the database is as it was"
   sql -e "DROP DATABASE \`$db\`"
@@ -175,6 +196,7 @@ SQL
   echo "$out"
   expect_code "check after the saves" "$code" 0
   [ -z "$(differences "$db")" ] || fail "the totals differ from the lines: $(differences "$db")"
+  [ -z "$(year_differences "$db")" ] || fail "the year totals differ from the lines: $(year_differences "$db")"
   echo "upgrade while users save: $after entries saved, the totals equal the lines"
   sql -e "DROP DATABASE \`$db\`"
 }
@@ -207,14 +229,14 @@ case_half_done_earlier_run() {
   local db code out
   db=$(database halfdone)
   first_version "$db"
-  sed -n '/^CREATE TABLE IF NOT EXISTS `account month totals`/,/^-- Version stamp:/p' "$schema" | sql "$db"
+  sed -n '/^CREATE TABLE IF NOT EXISTS `account month totals`/,/^-- Version 3:/p' "$schema" | sql "$db"
   sql "$db" -e "INSERT INTO \`account month totals\` VALUES (10, '2024-12-01', 1, 100.10), (12, '2025-01-01', 2, -14)"
   code=0; out=$(run_tool "$db" check) || code=$?
   expect_code "check of a half-done database" "$code" 1
   code=0; out=$(run_tool "$db" upgrade) || code=$?
   expect_code "upgrade of a half-done database" "$code" 0
   expect_totals "$db" "finished" "$upgraded_totals"
-  [ "$(version "$db")" = 2 ] || fail "finished at version $(version "$db")"
+  [ "$(version "$db")" = "$latest" ] || fail "finished at version $(version "$db")"
   sql -e "DROP DATABASE \`$db\`"
 }
 
@@ -246,12 +268,38 @@ SQL
   code=0; wait "$pid" || code=$?
   cat "$work/killed.out"
   expect_code "upgrade killed while filling" "$code" 3
-  [ "$(version "$db")" != 2 ] || fail "the killed step raised the version"
+  case "$(version "$db")" in ""|none) ;; *) fail "the killed step raised the version to $(version "$db")" ;; esac
   code=0; out=$(run_tool "$db" upgrade) || code=$?
   expect_code "the upgrade run again" "$code" 0
-  [ "$(version "$db")" = 2 ] || fail "run again, the database is at version $(version "$db")"
+  [ "$(version "$db")" = "$latest" ] || fail "run again, the database is at version $(version "$db")"
   [ -z "$(differences "$db")" ] || fail "the totals differ from the lines: $(differences "$db")"
-  echo "killed mid-step and run again: version 2, the totals equal the lines"
+  [ -z "$(year_differences "$db")" ] || fail "the year totals differ from the lines: $(year_differences "$db")"
+  echo "killed mid-step and run again: version $latest, the totals equal the lines"
+  sql -e "DROP DATABASE \`$db\`"
+}
+
+# A database at version 2 (the month totals, no indexes by date) gains the indexes, keeps its
+# totals, and check names an index that is missing.
+case_version_2_gains_the_indexes() {
+  local db code out
+  db=$(database v2)
+  first_version "$db"
+  sed -n '/^-- Version 2:/,/^-- Version 3:/p' "$schema" | sql "$db"
+  sql "$db" -e 'INSERT INTO `schema version` (version) VALUES (2)'
+  sql "$db" -e "INSERT INTO \`account month totals\` SELECT d.\`account id\`,
+                  t.\`transaction date\` - INTERVAL DAYOFMONTH(t.\`transaction date\`) - 1 DAY, t.\`company id\`, SUM(d.amount)
+                FROM \`transaction details\` d JOIN transactions t ON t.id = d.\`transaction id\` GROUP BY 1, 2, 3"
+  [ -z "$(indexes "$db")" ] || fail "a version 2 database already has $(indexes "$db")"
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  echo "$out"
+  expect_code "upgrade of a version 2 database" "$code" 0
+  expect_text "upgrade of a version 2 database" "$out" "Upgrading to version 3"
+  [ "$(indexes "$db")" = "$date_indexes" ] || fail "upgraded without the indexes by date: $(indexes "$db")"
+  expect_totals "$db" "the totals after the indexes" "$upgraded_totals"
+  sql "$db" -e 'ALTER TABLE transactions DROP INDEX ix_transaction_date_number'
+  code=0; out=$(run_tool "$db" check) || code=$?
+  expect_code "check with an index missing" "$code" 1
+  expect_text "check with an index missing" "$out" "the index ix_transaction_date_number is missing"
   sql -e "DROP DATABASE \`$db\`"
 }
 
@@ -260,10 +308,10 @@ case_newer_database() {
   db=$(database newer)
   sql -e "DROP DATABASE IF EXISTS \`$db\`"
   run_tool "$db" create >/dev/null
-  sql "$db" -e 'UPDATE `schema version` SET version = 3'
+  sql "$db" -e "UPDATE \`schema version\` SET version = $((latest + 1))"
   code=0; out=$(run_tool "$db" upgrade) || code=$?
   expect_code "upgrade of a newer database" "$code" 4
-  expect_text "upgrade of a newer database" "$out" "at version 3, newer than version 2"
+  expect_text "upgrade of a newer database" "$out" "at version $((latest + 1)), newer than version $latest"
   code=0; out=$(run_tool "$db" check) || code=$?
   expect_code "check of a newer database" "$code" 1
   sql -e "DROP DATABASE \`$db\`"
@@ -293,6 +341,7 @@ case_upgrade_while_users_save
 case_date_without_a_day
 case_half_done_earlier_run
 case_killed_mid_step
+case_version_2_gains_the_indexes
 case_newer_database
 case_password_never_printed
 echo "every case passed"

@@ -104,6 +104,21 @@ QStringList linesWithoutHeader(db::Connection& c)
                      QStringLiteral("line id %1 (line %3 of entry id %2) has no journal entry header"));
 }
 
+// Per account, year and company where the year totals and the month totals disagree, by how much.
+QStringList yearTotalsDifferentFromMonths(db::Connection& c)
+{
+    return namedRows(c,
+                     {QStringLiteral("SELECT sums.`account id`, sums.year, sums.`company id`, SUM(sums.amount)"),
+                      QStringLiteral("FROM (SELECT `account id`, year, `company id`, amount FROM `account year totals`"),
+                      QStringLiteral("      UNION ALL"),
+                      QStringLiteral("      SELECT `account id`, month - INTERVAL DAYOFYEAR(month) - 1 DAY, `company id`, -amount"),
+                      QStringLiteral("      FROM `account month totals`) AS sums"),
+                      QStringLiteral("GROUP BY sums.`account id`, sums.year, sums.`company id`"),
+                      QStringLiteral("HAVING SUM(sums.amount) <> 0"),
+                      QStringLiteral("ORDER BY 1, 2, 3")},
+                     QStringLiteral("the year totals of account %1, year %2, company %3 differ from its month totals by %4"));
+}
+
 // ---- the steps ----------------------------------------------------------------------------------
 
 // Headers whose date has no month to total under: a day or month of 00, which the server
@@ -131,6 +146,36 @@ void fillMonthTotals(db::Connection& c)
         QStringLiteral("GROUP BY 1, 2, 3")}.join(QLatin1Char('\n')));
 }
 
+void fillYearTotals(db::Connection& c)
+{
+    c.executeDirect(QStringLiteral("DELETE FROM `account year totals`"));
+    c.executeDirect(QStringList{
+        QStringLiteral("INSERT INTO `account year totals` (`account id`, year, `company id`, amount)"),
+        QStringLiteral("SELECT `account id`, month - INTERVAL DAYOFYEAR(month) - 1 DAY, `company id`, SUM(amount)"),
+        QStringLiteral("FROM `account month totals`"),
+        QStringLiteral("GROUP BY 1, 2, 3")}.join(QLatin1Char('\n')));
+}
+
+// The indexes version 3 gives the headers and the lines, missing from the database.
+QStringList dateIndexesMissing(db::Connection& c)
+{
+    const QStringList found = column(c, {QStringLiteral("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS"),
+                                         QStringLiteral("WHERE (TABLE_SCHEMA = DATABASE())")});
+    QStringList missing;
+    for (const QString index : {QStringLiteral("ix_transaction_company_date_number"), QStringLiteral("ix_transaction_date_number"),
+                                QStringLiteral("ix_detail_transaction_line_account")})
+        if (!found.contains(index))
+            missing << QStringLiteral("the index %1 is missing").arg(index);
+    return missing;
+}
+
+QStringList nothingUnconvertible(db::Connection&)
+{
+    return {};
+}
+
+void nothingToFill(db::Connection&) {}
+
 // What one version adds beyond its part of schema.sql.
 struct UpgradeStep {
     int version;
@@ -151,6 +196,16 @@ const QList<UpgradeStep>& upgradeSteps()
          QStringLiteral("These journal entries have a date without a month or day, so their lines cannot be "
                         "totalled by month"),
          headersWithoutMonth, fillMonthTotals, totalsDifferentFromLines},
+        // The indexes are built while users go on saving (an index is made beside the table, and
+        // a save meanwhile is added to it as well): only raising the version holds a table.
+        {3, QStringLiteral("the indexes that reach a trial balance amount's journal lines by date"),
+         {QStringLiteral("schema version")}, QString(), nothingUnconvertible, nothingToFill, dateIndexesMissing},
+        // The month totals' writers are the lines' and headers' triggers: holding the lines and
+        // headers too keeps every save out until the year totals and their triggers are whole.
+        {4, QStringLiteral("the account year totals, filled from the month totals"),
+         {QStringLiteral("transaction details"), QStringLiteral("transactions"), QStringLiteral("account month totals"),
+          QStringLiteral("account year totals"), QStringLiteral("schema version")},
+         QString(), nothingUnconvertible, fillYearTotals, yearTotalsDifferentFromMonths},
     };
     return steps;
 }
@@ -209,11 +264,16 @@ void runStep(db::Connection& c, const SchemaScript& schema, const UpgradeStep& s
         throw unconvertibleRows(step, rows);
 
     // Tables cannot be made while others are held, and cannot be held before they exist. A new
-    // table changes nothing that users see until the step's triggers and version come.
+    // table changes nothing that users see until the step's triggers and version come, nor does
+    // a new index, which the server builds while the table is still written.
     const QStringList part = schema.statements(step.version);
     const QStringList existing = tablesOfCurrentDatabase(c);
     QStringList made;
     for (const QString& statement : part) {
+        if (SchemaScript::changesIndexes(statement)) {
+            c.executeDirect(statement);
+            continue;
+        }
         const QString table = SchemaScript::createdTable(statement);
         if (table.isEmpty())
             continue;
@@ -234,7 +294,7 @@ void runStep(db::Connection& c, const SchemaScript& schema, const UpgradeStep& s
             throw unconvertibleRows(step, rows);
         }
         for (const QString& statement : part) {
-            if (!SchemaScript::createdTable(statement).isEmpty())
+            if (!SchemaScript::createdTable(statement).isEmpty() || SchemaScript::changesIndexes(statement))
                 continue;
             if (const QString trigger = SchemaScript::createdTrigger(statement); !trigger.isEmpty())
                 c.executeDirect(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted(c, trigger));
@@ -357,7 +417,8 @@ void upgradeDatabase(db::Connection& c, const SchemaScript& schema, const Say& s
 QStringList checkDatabase(db::Connection& c, const SchemaScript& schema)
 {
     QStringList problems;
-    if (const QString version = versionProblem(ReadSchemaVersion(c), schema.latestVersion()); !version.isEmpty())
+    const int found = ReadSchemaVersion(c);
+    if (const QString version = versionProblem(found, schema.latestVersion()); !version.isEmpty())
         problems << version;
     const QStringList tables = tablesOfCurrentDatabase(c);
     for (const QString& table : schema.tables())
@@ -371,9 +432,13 @@ QStringList checkDatabase(db::Connection& c, const SchemaScript& schema)
         return problems;
     // One snapshot for every statement: a save committed meanwhile is seen whole or not at all.
     db::Transaction snapshot(c);
+    if (found >= 3)
+        problems << dateIndexesMissing(c);
     problems << linesWithoutHeader(c);
     if (tables.contains(QStringLiteral("account month totals")))
         problems << totalsDifferentFromLines(c);
+    if (tables.contains(QStringLiteral("account month totals")) && tables.contains(QStringLiteral("account year totals")))
+        problems << yearTotalsDifferentFromMonths(c);
     return problems;
 }
 
@@ -383,7 +448,7 @@ namespace {
 
 // What the program's account may do to each table. The program adds and changes rows through
 // its registers, registration and the journal and never removes one; it only reads the chart,
-// the published files, the schema version and the month totals, which the triggers alone keep
+// the published files, the schema version and the month and year totals, which the triggers alone keep
 // (a row changed by hand would part them from the lines). Every table of the schema is named.
 struct TablePrivileges {
     const char* table;
@@ -403,6 +468,7 @@ const TablePrivileges ProgramAccountPrivileges[] = {
     {"transaction details", "SELECT, INSERT, UPDATE"},
     {"file list", "SELECT"},
     {"account month totals", "SELECT"},
+    {"account year totals", "SELECT"},
     {"schema version", "SELECT"},
 };
 

@@ -78,3 +78,10 @@ QString SchemaScript::createdTrigger(const QString& statement)
 {
     return createdName(statement, QStringLiteral("TRIGGER"));
 }
+
+bool SchemaScript::changesIndexes(const QString& statement)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*ALTER\s+TABLE\s)"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(statement).hasMatch();
+}
