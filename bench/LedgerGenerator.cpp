@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -93,6 +94,19 @@ int positiveNumber(const QString& flag, const QString& text)
 
 } // namespace
 
+LedgerSize scaleSize(int scale)
+{
+    LedgerSize s;
+    if (scale == 1)
+        return s;
+    if (scale != 10)
+        throw std::invalid_argument("the scale is 1 or 10");
+    s.companies = 30;
+    s.years = 10;
+    s.entries = 2000000;
+    return s;
+}
+
 LedgerSize parseSize(const QStringList& args)
 {
     LedgerSize s;
@@ -101,7 +115,8 @@ LedgerSize parseSize(const QStringList& args)
         if (i + 1 >= args.size())
             throw std::invalid_argument(("no value for " + flag).toStdString());
         const int v = positiveNumber(flag, args[i + 1]);
-        if (flag == QLatin1String("--companies")) s.companies = v;
+        if (flag == QLatin1String("--scale")) s = scaleSize(v);
+        else if (flag == QLatin1String("--companies")) s.companies = v;
         else if (flag == QLatin1String("--cost-centres")) s.costCentres = v;
         else if (flag == QLatin1String("--accounts-per-centre")) s.accountsPerCostCentre = v;
         else if (flag == QLatin1String("--years")) s.years = v;
@@ -219,7 +234,10 @@ Ledger generateLedger(db::Connection& admin, const QString& sourceDir, const QSt
     qint64 lineCount = 0;
     {
         admin.executeDirect(QStringLiteral("SET SESSION unique_checks = 0"));
-        db::Transaction load(admin);
+        // One transaction per company: at scale 10 one for all would keep the undo of ten million
+        // lines and their month totals until the end.
+        std::optional<db::Transaction> load;
+        load.emplace(admin);
         BulkInsert headers(admin, QStringLiteral(
             "INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, "
             "`transaction date`, `transaction description`, posted, `created by`)"));
@@ -258,10 +276,14 @@ Ledger generateLedger(db::Connection& admin, const QString& sourceDir, const QSt
                     }
                 }
             }
+            headers.flush();
+            lines.flush();
+            load->commit();
+            load.emplace(admin);
+            std::fprintf(stderr, "  company %d of %d, %lld lines %15.1f s\n", c + 1, size.companies, lineCount,
+                         double(clock.elapsed()) / 1000.0);
         }
-        headers.flush();
-        lines.flush();
-        load.commit();
+        load->commit();
         admin.executeDirect(QStringLiteral("SET SESSION unique_checks = 1"));
     }
     progress("entries and lines", clock);

@@ -40,8 +40,15 @@ struct Ledger {
     qint64 lines = 0;
 };
 
-// Parses "--companies 3 --entries 1000 ..." (names as in LedgerSize, with hyphens:
-// --cost-centres, --accounts-per-centre, --years, --entries, --lines, --busy-entries).
+// The sizes of `--scale N`: 1 is the reference ledger above (1,000,000 lines over three years,
+// three companies); 10 is ten times its lines over ten years, thirty companies and 30,000
+// accounts, the first company's busiest period as busy as in the reference (10,000 entries).
+// Throws std::invalid_argument for another scale.
+LedgerSize scaleSize(int scale);
+
+// Parses "--scale 10 --companies 3 --entries 1000 ..." (names as in LedgerSize, with hyphens:
+// --cost-centres, --accounts-per-centre, --years, --entries, --lines, --busy-entries); a flag
+// after --scale changes that one size of the scale's.
 // Throws std::invalid_argument on an unknown flag or a value that is not a positive number.
 LedgerSize parseSize(const QStringList& args);
 

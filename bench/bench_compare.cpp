@@ -20,15 +20,35 @@
 // refreshing the "All" trial balance once, and last the line
 //   ratios: bound=B ledger=L history=H all_bound=A
 //
-//   bench_compare SOCKET DATABASE JOURNAL [ROUNDS]
+// With --scale 10 (the ledger ten times the reference: ten years, thirty companies) `hledger` is
+// left out (it needs more memory than the machine has at that size), and each round also
+// measures saving (one saver process alone, then 16 at once, each storing 100-line entries into
+// the first company through SaveJournalEntry) and the start (a fresh process of the program's
+// start-up to its login dialog ready, against a bare Qt Widgets program showing one window;
+// then from OK in the login dialog to the first company's trial balance shown). The saved
+// entries are removed again at the end, so the ledger stays as it was made. Its last line is
+//   ratios10: ledger=L history=H all_bound=A save=S start=T
+//
+//   bench_compare SOCKET DATABASE JOURNAL [ROUNDS] [--scale 1|10]
 //   bench_compare SOCKET DATABASE --memory YEAR PERIOD     (the fresh process of the memory measure)
+//   bench_compare SOCKET DATABASE --save COMPANY DATE COUNT TAG   (one saver process)
+//   bench_compare SOCKET DATABASE --start COMPANY YEAR PERIOD PASSWORD   (one start of the program)
 
 #include "BenchWindow.h"
 #include "LedgerGenerator.h"
 
 #include "base/Money.h"
+#include "orvane/journal/SaveJournalEntry.h"
+#include "orvane/main/Login.h"
 #include "orvane/main/Main.h"
+#include "orvane/main/Startup.h"
+#include "platform/data/Query.h"
+#include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
+#include "shared/AppTitle.h"
+#include "shared/Digest.h"
+#include "shared/gui/ExecModal.h"
+#include "shared/gui/WindowParts.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -37,9 +57,11 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -430,11 +452,187 @@ int memoryMeasure(const QString& socket, const QString& database, int year, int 
     return 0;
 }
 
-int compare(const QString& socket, const QString& database, const QString& journal, int rounds)
+
+// ---- saving ------------------------------------------------------------------------------------
+
+const QString SavedDescription = QStringLiteral("Benchmark save");
+
+// One saver process: connects, makes its entry (100 lines on the company's first accounts, 99
+// amounts and the one that balances them), says "ready", waits for "go" on its standard input,
+// then saves COUNT entries one after the other through SaveJournalEntry and prints the time.
+int saverProcess(const QString& socket, const QString& database, int company, const QDate& date, int count,
+                 const QString& tag)
 {
     db::ServerSettings server;
     server.server = socket;
     server.userName = QStringLiteral("root");
+    server.database = database;
+    const auto c = db::Connection::openMariaDb(server);
+    const db::ResultSet accounts = c->execute(QStringLiteral(
+        "SELECT accounts.id FROM accounts, `cost centres` WHERE accounts.`cost centre id` = `cost centres`.id "
+        "AND `cost centres`.`company id` = %1 ORDER BY accounts.id LIMIT 100").arg(company), {});
+    if (accounts.rows.isEmpty())
+        throw std::runtime_error("the company has no accounts");
+    QList<JournalEntryLine> lines;
+    Money total;
+    for (int n = 1; n <= 100; ++n) {
+        JournalEntryLine line;
+        line.lineNr = n;
+        line.accountId = accounts.rows.value((n - 1) % int(accounts.rows.size())).value(0).toLongLong();
+        line.description = QStringLiteral("Benchmark line %1").arg(n);
+        line.amount = n < 100 ? Money::fromUnits(qint64(n) * 1234500) : -total;
+        total += line.amount;
+        lines << line;
+    }
+    const JournalEntryHeader header{company, 1, date, SavedDescription + QLatin1Char(' ') + tag};
+    db::Query qrTransactions(*c), qrCostCentres(*c), qrTransactionDetails(*c);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[16] = {};
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
+    const double ms = timed([&] {
+        for (int i = 0; i < count; ++i)
+            SaveJournalEntry(qrTransactions, qrCostCentres, qrTransactionDetails, header, lines);
+    });
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+// `savers` saver processes storing `each` entries at the same moment: the wall time from "go"
+// to the last one's end, per entry stored.
+double msPerSave(const QString& socket, const QString& database, int company, const QDate& date, int savers, int each)
+{
+    QList<QProcess*> running;
+    for (int i = 0; i < savers; ++i) {
+        auto* p = new QProcess;
+        p->start(QCoreApplication::applicationFilePath(),
+                 {socket, database, QStringLiteral("--save"), QString::number(company), isoDate(date),
+                  QString::number(each), QStringLiteral("%1/%2").arg(i + 1).arg(savers)});
+        running << p;
+    }
+    for (QProcess* p : running)
+        if (!p->waitForReadyRead(60000) || !p->readLine().startsWith("ready"))
+            throw std::runtime_error("a saver did not get ready");
+    QElapsedTimer t;
+    t.start();
+    for (QProcess* p : running)
+        p->write("go\n");
+    for (QProcess* p : running) {
+        if (!p->waitForFinished(-1) || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
+            throw std::runtime_error(("a saver failed: " + QString::fromLocal8Bit(p->readAllStandardError())).toStdString());
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    qDeleteAll(running);
+    return ms / (savers * each);
+}
+
+// The company's journal entry numbers: how many, how many distinct, and the span from the least
+// to the greatest. Unique and consecutive when all three are equal.
+struct Numbering {
+    qint64 entries = 0, distinct = 0, span = 0;
+    bool consecutive() const { return entries == distinct && distinct == span; }
+};
+
+Numbering numbering(db::Connection& c, int company)
+{
+    const db::ResultSet r = c.execute(QStringLiteral(
+        "SELECT COUNT(*), COUNT(DISTINCT `transaction number`), MAX(`transaction number`) - MIN(`transaction number`) + 1 "
+        "FROM transactions WHERE `company id` = %1 AND `transaction type` = 'JE'").arg(company), {});
+    return {r.rows[0].value(0).toLongLong(), r.rows[0].value(1).toLongLong(), r.rows[0].value(2).toLongLong()};
+}
+
+// Removes what the save measure stored, lines first (the month totals' triggers take their sums
+// back), so the ledger is again the one its journal was written from.
+qint64 removeSavedEntries(db::Connection& c)
+{
+    const QString saved = QStringLiteral("SELECT id FROM transactions WHERE `transaction description` LIKE '%1 %'")
+                              .arg(SavedDescription);
+    const qint64 headers = c.execute(QStringLiteral("SELECT COUNT(*) FROM (%1) AS saved").arg(saved), {}).rows[0].value(0).toLongLong();
+    c.executeDirect(QStringLiteral("DELETE FROM `transaction details` WHERE `transaction id` IN (%1)").arg(saved));
+    c.executeDirect(QStringLiteral("DELETE FROM transactions WHERE `transaction description` LIKE '%1 %'").arg(SavedDescription));
+    return headers;
+}
+
+// ---- the start -----------------------------------------------------------------------------------
+
+const QString BenchPassword = QStringLiteral("bench password");
+
+// One start of the program as its main() makes it, in this fresh process: the main window made
+// and shown, then "Login" chosen; once the login dialog is shown it prints "ready", types the
+// bench user's name and password and presses OK, chooses the company, year and period in the
+// filter bar and shows the trial balance page, and prints the time from OK to that page shown.
+int startProcess(const QString& socket, const QString& database, int company, int year, int period)
+{
+    QApplication::setApplicationName(AppTitle);
+    QApplication::setFont(DesignFont());
+    QTemporaryDir folder;
+    const std::unique_ptr<TfrmMain> w = StartUp(Settings(bench::writeWindowSettings(folder.path(), socket, database)));
+    if (!w)
+        return 1;
+    w->show();
+    double loginMs = -1;
+    setModalHook([&](QDialog& dialog) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        auto& login = dynamic_cast<TfrmLogin&>(dialog);
+        login.edtUsername->setText(QStringLiteral("bench"));
+        login.edtPassword->setText(BenchPassword);
+        QElapsedTimer t;
+        t.start();
+        login.btnOk->click();
+        {
+            const QSignalBlocker quiet(w->pcMain);
+            w->pcMain->setCurrentWidget(w->tsWelcome);
+        }
+        bench::chooseFilters(*w, company, year, period);
+        w->pcMain->setCurrentWidget(w->tsTrialBalance);   // a page change refreshes the page shown
+        loginMs = double(t.nsecsElapsed()) / 1e6;
+        return dialog.result();
+    });
+    QTimer::singleShot(0, w.get(), [&] {
+        w->acLogin->trigger();
+        QCoreApplication::quit();
+    });
+    QApplication::exec();
+    setModalHook({});
+    if (loginMs < 0 || w->userId() == 0)
+        throw std::runtime_error("the login did not happen");
+    std::printf("%.3f %d\n", loginMs, w->sgTB->rowCount());
+    return 0;
+}
+
+struct StartRun {
+    double readyMs = 0;     // from starting the process to its "ready"
+    QString rest;           // what it printed after
+};
+
+StartRun startAndWait(const QStringList& command)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(command.first(), command.mid(1));
+    if (!p.waitForReadyRead(60000))
+        throw std::runtime_error(("no ready from " + command.first()).toStdString());
+    StartRun run;
+    run.readyMs = double(t.nsecsElapsed()) / 1e6;
+    if (!p.readLine().startsWith("ready"))
+        throw std::runtime_error(("no ready from " + command.first()).toStdString());
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(("failed: " + command.first() + ": " + QString::fromLocal8Bit(p.readAllStandardError())).toStdString());
+    run.rest = QString::fromLatin1(p.readAllStandardOutput()).simplified();
+    return run;
+}
+
+int compare(const QString& socket, const QString& database, const QString& journal, int rounds, int scale)
+{
+    const bool large = scale > 1;
+    db::ServerSettings server;
+    server.server = socket;
+    server.userName = QStringLiteral("root");
+    // The checks and the lower bounds read every line: over ten million lines, minutes.
+    server.readTimeout = 3600;
     auto c = db::Connection::openMariaDb(server);
     const bench::Ledger l = bench::describeLedger(*c, database);
     if (!QFileInfo::exists(journal))
@@ -479,16 +677,24 @@ int compare(const QString& socket, const QString& database, const QString& journ
                                     QStringLiteral("-Y"), QStringLiteral("-e"), to, QStringLiteral("--format"),
                                     QStringLiteral("%(account)\t%(format_date(date, \"%Y\"))\t%(quantity(amount))\n")},
                                    ledgerOut);
-        const ToolRun hr = runTool({QStringLiteral("hledger"), QStringLiteral("-f"), journal, QStringLiteral("balance"),
-                                    QStringLiteral("--flat"), QStringLiteral("-Y"), QStringLiteral("--no-total"),
-                                    QStringLiteral("-O"), QStringLiteral("csv"), QStringLiteral("-e"), to},
-                                   hledgerOut);
         const bool ledgerAgrees = agree("ledger", db, ledgerSums(ledgerOut));
-        const bool hledgerAgrees = agree("hledger", db, hledgerSums(hledgerOut));
-        std::printf("check: %lld lines up to %s, %d sums per account and year (%d accounts): "
-                    "ledger %s (%.1f s), hledger %s (%.1f s)\n",
+        ToolRun hr;
+        bool hledgerAgrees = true;
+        if (!large) {
+            hr = runTool({QStringLiteral("hledger"), QStringLiteral("-f"), journal, QStringLiteral("balance"),
+                          QStringLiteral("--flat"), QStringLiteral("-Y"), QStringLiteral("--no-total"),
+                          QStringLiteral("-O"), QStringLiteral("csv"), QStringLiteral("-e"), to},
+                         hledgerOut);
+            hledgerAgrees = agree("hledger", db, hledgerSums(hledgerOut));
+        }
+        std::printf("check: %lld lines up to %s, %d sums per account and year (%d accounts): ledger %s (%.1f s, "
+                    "peak memory %.0f MB)",
                     lines, qPrintable(isoDate(last.end)), int(db.size()), int(names.accounts()),
-                    ledgerAgrees ? "agrees" : "DISAGREES", lr.ms / 1000, hledgerAgrees ? "agrees" : "DISAGREES", hr.ms / 1000);
+                    ledgerAgrees ? "agrees" : "DISAGREES", lr.ms / 1000, double(lr.maxRssKb) / 1024);
+        if (large)
+            std::printf(", hledger not run at this size (it needs more memory than the machine has)\n");
+        else
+            std::printf(", hledger %s (%.1f s)\n", hledgerAgrees ? "agrees" : "DISAGREES", hr.ms / 1000);
         std::fflush(stdout);
         if (!ledgerAgrees || !hledgerAgrees) {
             std::printf("the journal does not hold the database's ledger: write it again "
@@ -526,8 +732,27 @@ int compare(const QString& socket, const QString& database, const QString& journ
     const QStringList hledgerCommand{QStringLiteral("hledger"), QStringLiteral("-f"), journal, QStringLiteral("balance"),
                                      QStringLiteral("-M"), QStringLiteral("--tree"), QStringLiteral("-b"), from,
                                      QStringLiteral("-e"), to, account};
-    std::printf("ledger:  %s > /dev/null\nhledger: %s > /dev/null\n", qPrintable(ledgerCommand.join(QLatin1Char(' '))),
-                qPrintable(hledgerCommand.join(QLatin1Char(' '))));
+    std::printf("ledger:  %s > /dev/null\n", qPrintable(ledgerCommand.join(QLatin1Char(' '))));
+    if (!large)
+        std::printf("hledger: %s > /dev/null\n", qPrintable(hledgerCommand.join(QLatin1Char(' '))));
+
+    // What only the large ledger's run measures: saving and the start.
+    Sample saveAlone, saveSixteen, startOurs, startBare, loginToReport;
+    const int savesEach = 10;
+    const QDate saveDate = l.busyPeriodStart.isValid() ? l.busyPeriodStart : last.start;
+    QString reportRows;
+    const QString bare = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QStringLiteral("/bench_bare");
+    const QStringList startCommand{QCoreApplication::applicationFilePath(), socket, database, QStringLiteral("--start"),
+                                   QString::number(company), QString::number(last.id),
+                                   QString::number(last.firstPeriodId)};
+    if (large) {
+        const Numbering before = numbering(*c, company);
+        if (!before.consecutive())
+            throw std::runtime_error("the first company's numbers are not consecutive before the save measure");
+        c->executeDirect(QStringLiteral("UPDATE wp_users SET user_pass = '%1' WHERE ID = %2")
+                             .arg(wp_hash_password(BenchPassword, w.settings().pepperCores()))
+                             .arg(l.userId));
+    }
 
     for (int round = 0; round <= rounds; ++round) {
         const bool warm = round == 0;   // the first round only warms the server's caches
@@ -543,9 +768,11 @@ int compare(const QString& socket, const QString& database, const QString& journ
             const ToolRun lr = runTool(ledgerCommand, QStringLiteral("/dev/null"));
             ledgerTimes.ms << lr.ms;
             ledgerKb = qMax(ledgerKb, lr.maxRssKb);
-            const ToolRun hr = runTool(hledgerCommand, QStringLiteral("/dev/null"));
-            hledgerTimes.ms << hr.ms;
-            hledgerKb = qMax(hledgerKb, hr.maxRssKb);
+            if (!large) {
+                const ToolRun hr = runTool(hledgerCommand, QStringLiteral("/dev/null"));
+                hledgerTimes.ms << hr.ms;
+                hledgerKb = qMax(hledgerKb, hr.maxRssKb);
+            }
         }
         const double f = ourTrialBalance(w, company, first);
         shapeFirst = gridShape(w);
@@ -556,12 +783,34 @@ int compare(const QString& socket, const QString& database, const QString& journ
             if (!warm)
                 b.sample.ms << ms;
         }
+        if (large) {
+            const double alone = msPerSave(socket, database, company, saveDate, 1, savesEach);
+            const double sixteen = msPerSave(socket, database, company, saveDate, 16, savesEach);
+            const StartRun bareRun = startAndWait({bare});
+            const StartRun oursRun = startAndWait(startCommand);
+            reportRows = oursRun.rest.section(QLatin1Char(' '), 1, 1);
+            if (!warm) {
+                saveAlone.ms << alone;
+                saveSixteen.ms << sixteen;
+                startBare.ms << bareRun.readyMs;
+                startOurs.ms << oursRun.readyMs;
+                loginToReport.ms << oursRun.rest.section(QLatin1Char(' '), 0, 0).toDouble();
+            }
+        }
         if (!warm) {
             oursFirst.ms << f;
             oursAll.ms << all;
-            std::fprintf(stderr, "round %d of %d: ours %.0f ms, ledger %.0f ms, hledger %.0f ms, first year %.0f ms, All %.0f ms\n",
-                         round, rounds, a, ledgerTimes.ms.last(), hledgerTimes.ms.last(), f, all);
+            std::fprintf(stderr, "round %d of %d: ours %.0f ms, ledger %.0f ms, first year %.0f ms, All %.0f ms\n",
+                         round, rounds, a, ledgerTimes.ms.last(), f, all);
         }
+    }
+
+    // The numbers after the save measure, then its entries removed again.
+    Numbering saved;
+    qint64 removed = 0;
+    if (large) {
+        saved = numbering(*c, company);
+        removed = removeSavedEntries(*c);
     }
 
     // The peak memory of a fresh process that logs in and refreshes the "All" trial balance once.
@@ -582,12 +831,24 @@ int compare(const QString& socket, const QString& database, const QString& journ
         printRow(QStringLiteral("bound: company %1's lines to %2, %3").arg(company).arg(isoDate(last.end), b.name), b.sample, b.read);
     printRow(QStringLiteral("ledger balance, %1 %2").arg(bench::JournalNames::company(company), last.description), ledgerTimes,
              QStringLiteral("peak memory %1 MB").arg(double(ledgerKb) / 1024, 0, 'f', 0));
-    printRow(QStringLiteral("hledger balance -M --tree, %1 %2").arg(bench::JournalNames::company(company), last.description),
-             hledgerTimes, QStringLiteral("peak memory %1 MB").arg(double(hledgerKb) / 1024, 0, 'f', 0));
+    if (!large)
+        printRow(QStringLiteral("hledger balance -M --tree, %1 %2").arg(bench::JournalNames::company(company), last.description),
+                 hledgerTimes, QStringLiteral("peak memory %1 MB").arg(double(hledgerKb) / 1024, 0, 'f', 0));
     printRow(QStringLiteral("ours: trial balance, company %1, %2 (year 1)").arg(company).arg(first.description), oursFirst, shapeFirst);
     printRow(QStringLiteral("ours: trial balance, All, %1 chosen").arg(last.description), oursAll, shapeAll);
     for (const Bound& b : boundAll)
         printRow(QStringLiteral("bound: all lines to %1, %2").arg(isoDate(last.end), b.name), b.sample, b.read);
+
+    if (large) {
+        printRow(QStringLiteral("save a 100-line entry, one saver alone, per entry"), saveAlone,
+                 QStringLiteral("%1 entries a round").arg(savesEach));
+        printRow(QStringLiteral("save a 100-line entry, 16 savers at once, per entry"), saveSixteen,
+                 QStringLiteral("%1 entries a round, %2 a second").arg(16 * savesEach).arg(1000 / saveSixteen.median(), 0, 'f', 0));
+        printRow(QStringLiteral("start: bare Qt Widgets program, one window shown"), startBare);
+        printRow(QStringLiteral("start: ours, main window and login dialog ready"), startOurs);
+        printRow(QStringLiteral("login OK to company %1's trial balance shown").arg(company), loginToReport,
+                 QStringLiteral("%1 grid rows").arg(reportRows));
+    }
 
     const Bound& b = fastest(bound);
     const Bound& ba = fastest(boundAll);
@@ -599,19 +860,33 @@ int compare(const QString& socket, const QString& database, const QString& journ
     std::printf("\n");
     std::printf("ours / lower bound, one company-year:  %8.1f / %8.1f ms = %s  (target at most 2)\n", ours.median(),
                 b.sample.median(), qPrintable(ratioText(B)));
-    std::printf("ours / ledger balance:                 %8.1f / %8.1f ms = %s  (target at most 0.05)\n", ours.median(),
-                ledgerTimes.median(), qPrintable(ratioText(L)));
-    std::printf("ours / hledger balance -M --tree:      %8.1f / %8.1f ms = %s\n", ours.median(), hledgerTimes.median(),
-                qPrintable(ratioText(ours.median() / hledgerTimes.median())));
-    std::printf("history, year %d / year 1:              %8.1f / %8.1f ms = %s  (target at most 1.3)\n", int(years.size()),
-                ours.median(), oursFirst.median(), qPrintable(ratioText(H)));
-    std::printf("All / lower bound, all companies:      %8.1f / %8.1f ms = %s  (target at most 2)\n", oursAll.median(),
-                ba.sample.median(), qPrintable(ratioText(A)));
+    std::printf("ours / ledger balance:                 %8.1f / %8.1f ms = %s  (target at most %s)\n", ours.median(),
+                ledgerTimes.median(), qPrintable(ratioText(L)), large ? "0.01" : "0.05");
+    if (!large)
+        std::printf("ours / hledger balance -M --tree:      %8.1f / %8.1f ms = %s\n", ours.median(), hledgerTimes.median(),
+                    qPrintable(ratioText(ours.median() / hledgerTimes.median())));
+    std::printf("history, year %d / year 1:              %8.1f / %8.1f ms = %s  (target at most %s)\n", int(years.size()),
+                ours.median(), oursFirst.median(), qPrintable(ratioText(H)), large ? "1.2" : "1.3");
+    std::printf("All / lower bound, all companies:      %8.1f / %8.1f ms = %s  (target at most %s)\n", oursAll.median(),
+                ba.sample.median(), qPrintable(ratioText(A)), large ? "0.5" : "2");
     std::printf("peak memory, trial balance with All:   %.1f MB (%.1f MB before the refresh; %s grid rows)  (target under 300 MB)\n",
                 peakMb, kb[0].toDouble() / 1024, qPrintable(kb[2]));
-    std::printf("ratios: bound=%s ledger=%s history=%s all_bound=%s\n", qPrintable(ratioText(B)), qPrintable(ratioText(L)),
-                qPrintable(ratioText(H)), qPrintable(ratioText(A)));
-    return 0;
+    if (!large) {
+        std::printf("ratios: bound=%s ledger=%s history=%s all_bound=%s\n", qPrintable(ratioText(B)),
+                    qPrintable(ratioText(L)), qPrintable(ratioText(H)), qPrintable(ratioText(A)));
+        return 0;
+    }
+    const double S = saveSixteen.median() / saveAlone.median();
+    const double T = startOurs.median() / startBare.median();
+    std::printf("save, 16 savers / one alone, per entry:  %8.1f / %8.1f ms = %s  (target at most 2); the first company's "
+                "numbers after it: %lld entries, %lld distinct, span %lld: %s; %lld saved entries removed again\n",
+                saveSixteen.median(), saveAlone.median(), qPrintable(ratioText(S)), saved.entries, saved.distinct, saved.span,
+                saved.consecutive() ? "unique and consecutive" : "NOT unique and consecutive", removed);
+    std::printf("start, ours / bare Qt Widgets:          %8.1f / %8.1f ms = %s  (target at most 2)\n", startOurs.median(),
+                startBare.median(), qPrintable(ratioText(T)));
+    std::printf("ratios10: ledger=%s history=%s all_bound=%s save=%s start=%s\n", qPrintable(ratioText(L)),
+                qPrintable(ratioText(H)), qPrintable(ratioText(A)), qPrintable(ratioText(S)), qPrintable(ratioText(T)));
+    return saved.consecutive() ? 0 : 5;
 }
 
 } // namespace
@@ -629,11 +904,22 @@ int main(int argc, char* argv[])
     try {
         if (args.size() == 6 && args[3] == QLatin1String("--memory"))
             return memoryMeasure(args[1], args[2], args[4].toInt(), args[5].toInt());
-        if (args.size() < 4 || args.size() > 5) {
-            std::fprintf(stderr, "usage: bench_compare SOCKET DATABASE JOURNAL [ROUNDS]\n");
+        if (args.size() == 8 && args[3] == QLatin1String("--save"))
+            return saverProcess(args[1], args[2], args[4].toInt(), QDate::fromString(args[5], Qt::ISODate), args[6].toInt(),
+                                args[7]);
+        if (args.size() == 7 && args[3] == QLatin1String("--start"))
+            return startProcess(args[1], args[2], args[4].toInt(), args[5].toInt(), args[6].toInt());
+        QStringList rest = args;
+        int scale = 1;
+        if (const qsizetype at = rest.indexOf(QStringLiteral("--scale")); at > 0 && at + 1 < rest.size()) {
+            scale = rest[at + 1].toInt();
+            rest.remove(at, 2);
+        }
+        if (rest.size() < 4 || rest.size() > 5 || (scale != 1 && scale != 10)) {
+            std::fprintf(stderr, "usage: bench_compare SOCKET DATABASE JOURNAL [ROUNDS] [--scale 1|10]\n");
             return 2;
         }
-        return compare(args[1], args[2], args[3], args.size() > 4 ? qMax(1, args[4].toInt()) : 5);
+        return compare(rest[1], rest[2], rest[3], rest.size() > 4 ? qMax(1, rest[4].toInt()) : 5, scale);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

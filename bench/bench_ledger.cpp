@@ -3,7 +3,7 @@
 // sizes every time; with --journal, the same ledger also as a plain-text journal for the
 // command-line accounting tools, written from the database once it is made.
 //
-//   bench_ledger SOCKET DATABASE [--companies 3] [--cost-centres 20] [--accounts-per-centre 50]
+//   bench_ledger SOCKET DATABASE [--scale 1|10] [--companies 3] [--cost-centres 20] [--accounts-per-centre 50]
 //                [--years 3] [--entries 200000] [--lines 5] [--busy-entries 10000] [--journal FILE]
 //   bench_ledger SOCKET DATABASE --journal-only FILE     the journal of the ledger as it stands
 

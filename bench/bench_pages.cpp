@@ -182,6 +182,7 @@ void journalLinesOf(const TBCell& cell, const char* label, int pages)
            QStringLiteral("%1 rows in %2 pages; memory %3 MiB before, at most %4 MiB")
                .arg(rows).arg(pages).arg(before, 0, 'f', 1).arg(peak, 0, 'f', 1));
     explain(*frmMain->fdcMain, JournalLinesPageStatement(cell, std::nullopt, 200));
+    explain(*frmMain->fdcMain, JournalLinesTotalStatement(cell));
 }
 
 void journalLines(TfrmMain& w, const bench::Ledger& l)
