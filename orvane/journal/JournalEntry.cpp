@@ -119,13 +119,14 @@ void TfrmJournalEntry::FormCreate()
     JE.AccountNumber = 3;
     JE.LineDescription = 4;
     JE.Amount = 5;
+    // The designed width first: a title wider than it widens its column.
+    sg->setColWidth(0, 50);
     sg->setCell(JE.LineNr, 0, QStringLiteral("Line nr"));
     sg->setCell(JE.CostCentreDescription, 0, QStringLiteral("Cost Centre Description"));
     sg->setCell(JE.AccountDescription, 0, QStringLiteral("Account Description"));
     sg->setCell(JE.AccountNumber, 0, QStringLiteral("Account number"));
     sg->setCell(JE.LineDescription, 0, QStringLiteral("Line Description"));
     sg->setCell(JE.Amount, 0, QStringLiteral("Amount"));
-    sg->setColWidth(0, 50);
     for (int row = 1; row <= LineCount; ++row)
         sg->setCell(JE.LineNr, row, QString::number(row));
     sg->moveToCell(JE.AccountNumber, 1);

@@ -86,13 +86,14 @@ TfrmJournalEntryView::TfrmJournalEntryView(qint64 headerId, QWidget* parent) : Q
                                 &TfrmJournalEntryView::btnReverseEntryClick);
 
     IniForm(this, true);
+    // The designed width first: a title wider than it widens its column.
+    sg->setColWidth(LineNr, 50);
     sg->setCell(LineNr, 0, QStringLiteral("Line nr"));
     sg->setCell(CostCentreDescription, 0, QStringLiteral("Cost Centre Description"));
     sg->setCell(AccountDescription, 0, QStringLiteral("Account Description"));
     sg->setCell(AccountNumber, 0, QStringLiteral("Account number"));
     sg->setCell(LineDescription, 0, QStringLiteral("Line Description"));
     sg->setCell(Amount, 0, QStringLiteral("Amount"));
-    sg->setColWidth(LineNr, 50);
     RunHandler([this, headerId] { Load(headerId); });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StringGrid.h"
 #include "shared/AppTitle.h"
+#include "shared/gui/FitToText.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/RunHandler.h"
 #include "shared/gui/WindowParts.h"
@@ -173,14 +174,15 @@ void TfrmMain::buildFilterPanel()
     bDates = Named(new QFrame(pnlFilters), "bDates");
     bDates->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bDates->setGeometry(626, 4, 199, 46);
+    // Inside the frame, so that the frame grows with the dates they show.
     auto label = [this](const char* name, const QString& caption, int y) {
-        auto* l = Named(new QLabel(caption, pnlFilters), name);
-        l->setGeometry(634, y, 185, 14);
+        auto* l = Named(new QLabel(caption, bDates), name);
+        l->setGeometry(8, y, 185, 14);
         return l;
     };
-    lblPeriodStartDate = label("lblPeriodStartDate", QStringLiteral("Period Start Date:"), 6);
-    lblPeriodEndDate = label("lblPeriodEndDate", QStringLiteral("Period End Date:"), 20);
-    lblPeriodOpen = label("lblPeriodOpen", QStringLiteral("Period Open:"), 34);
+    lblPeriodStartDate = label("lblPeriodStartDate", QStringLiteral("Period Start Date:"), 2);
+    lblPeriodEndDate = label("lblPeriodEndDate", QStringLiteral("Period End Date:"), 16);
+    lblPeriodOpen = label("lblPeriodOpen", QStringLiteral("Period Open:"), 30);
 }
 
 void TfrmMain::buildPages()
@@ -196,10 +198,21 @@ void TfrmMain::buildPages()
     connectHandler(welcome, &ClickLabel::clicked, &TfrmMain::lblWelcomeClick);
     pcMain->addTab(tsWelcome, QStringLiteral("Welcome"));
 
-    auto fill = [](QWidget* page, QWidget* grid, int left) {
-        auto* grow = new QGridLayout(page);
-        grow->setContentsMargins(left, 8, 8, 8);
-        grow->addWidget(grid, 0, 0);
+    // A page's buttons stand in a column at its left, at least as wide as designed and as wide as
+    // the widest caption; what the page shows takes the rest.
+    auto commandColumn = [](QWidget* page, const QList<QPushButton*>& buttons, int spacing) {
+        auto* parts = new QGridLayout(page);
+        parts->setContentsMargins(8, 8, 8, 8);
+        parts->setHorizontalSpacing(spacing);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(6);
+        for (QPushButton* button : buttons) {
+            button->setMinimumSize(154, 25);
+            column->addWidget(button);
+        }
+        column->addStretch(1);
+        parts->addLayout(column, 0, 0, 2, 1);
+        return parts;
     };
 
     tsTrialBalance = Named(new QWidget, "tsTrialBalance");
@@ -218,14 +231,16 @@ void TfrmMain::buildPages()
                                       "chkHideRowsWithoutAmounts");
     KeepWithLayout(chkHideRowsWithoutAmounts);
     connectHandler(chkHideRowsWithoutAmounts, &QCheckBox::toggled, &TfrmMain::chkHideRowsWithoutAmountsClick);
-    // The option stands above the grid, which takes the rest of the page.
-    auto* trialBalance = new QGridLayout(tsTrialBalance);
-    trialBalance->setContentsMargins(168, 8, 8, 8);
-    trialBalance->addWidget(chkHideRowsWithoutAmounts, 0, 0, Qt::AlignLeft);
-    trialBalance->addWidget(sgTB, 1, 0);
     connectHandler(sgTB, &QTableWidget::cellDoubleClicked, &TfrmMain::btnAccountsClick);
     btnJournalLines = AddButton(tsTrialBalance, "btnJournalLines", QStringLiteral("Journal Lines"), {8, 70, 154, 25},
                                 this, &TfrmMain::btnJournalLinesClick);
+    // The option stands above the grid, which takes the rest of the page.
+    QGridLayout* trialBalance =
+        commandColumn(tsTrialBalance, {btnAccounts, btnExportTrialBalance, btnJournalLines}, 6);
+    trialBalance->addWidget(chkHideRowsWithoutAmounts, 0, 1, Qt::AlignLeft);
+    trialBalance->addWidget(sgTB, 1, 1);
+    trialBalance->setRowStretch(1, 1);
+    trialBalance->setColumnStretch(1, 1);
     // The same command on the grid's menu and on Ctrl+L anywhere on the page.
     acJournalLines = Named(new QAction(QStringLiteral("Journal Lines"), tsTrialBalance), "acJournalLines");
     acJournalLines->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -257,7 +272,9 @@ void TfrmMain::buildPages()
     }, this);
     dsTransactions->setObjectName(QStringLiteral("dsTransactions"));
     dsTransactions->attach(dbgJournalEntries);
-    fill(tsJournalEntries, dbgJournalEntries, 169);
+    QGridLayout* journalEntries = commandColumn(tsJournalEntries, {btnNewJournalEntry}, 7);
+    journalEntries->addWidget(dbgJournalEntries, 0, 1, 2, 1);
+    journalEntries->setColumnStretch(1, 1);
     lblJournalEntryInfo = Named(new QLabel(QStringLiteral("~ No journal entries ~"), tsJournalEntries),
                                 "lblJournalEntryInfo");
     lblJournalEntryInfo->move(240, 48);
@@ -281,6 +298,7 @@ void TfrmMain::FormCreate()
         const QSignalBlocker quiet(pcMain);
         IniForm(this, false);
     }
+    KeepTextWhole(this);
     Logout();
     TB.PostingType = 0;
     TB.Classification = 1;

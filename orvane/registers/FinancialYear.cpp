@@ -68,9 +68,10 @@ TfrmFinancialYear::TfrmFinancialYear(QWidget* parent)
     const QStringList titles = {QStringLiteral("Period Number"), QStringLiteral("Start Date"),
                                 QStringLiteral("End Date"), QStringLiteral("Period Description"),
                                 QStringLiteral("Period Open")};
+    // The designed width first: a title wider than it widens its column.
+    sg->setColWidth(0, 80);
     for (int c = 0; c < titles.size(); ++c)
         sg->setCell(c, 0, titles[c]);
-    sg->setColWidth(0, 80);
     for (int n = 1; n <= MaxPeriods; ++n)
         sg->setCell(0, n, QString::number(n));
 }

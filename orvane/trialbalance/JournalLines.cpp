@@ -142,6 +142,7 @@ TfrmJournalLines::TfrmJournalLines(const TBCell& cell, const QString& what, cons
     const int widths[] = {95, 117, 108, 180, 50, 95, 180, 90, 90};
     for (int c = 0; c < JournalLinesModel::ColumnCount; ++c)
         dbgJournalLines->setColumnWidth(c, widths[c]);
+    WidenColumnsToTitles(dbgJournalLines);
     LoadDBG(dbgJournalLines);
     dbgJournalLines->installEventFilter(this);
     connect(dbgJournalLines, &QAbstractItemView::doubleClicked, this,

@@ -2,6 +2,7 @@
 
 #include "base/Dates.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 #include "platform/data/Query.h"
@@ -81,6 +82,8 @@ void DataSource::attach(QTableView* view)
     view->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < m_columns.size(); ++c)
         view->setColumnWidth(c, m_columns[c].width);
+    widenColumnsToTitles();
+    view->horizontalHeader()->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { viewRowChanged(current); });
 }
@@ -115,4 +118,23 @@ void DataSource::viewRowChanged(const QModelIndex& current)
 {
     if (current.isValid() && m_query.isOpen() && current.row() != m_query.recNo())
         m_query.setRecNo(current.row());
+}
+
+bool DataSource::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_view && watched == m_view->horizontalHeader() && event->type() == QEvent::FontChange)
+        widenColumnsToTitles();
+    return QAbstractTableModel::eventFilter(watched, event);
+}
+
+void DataSource::widenColumnsToTitles()
+{
+    // The widths were designed for a font the desktop may not have: its face, or the one the
+    // user chose, can be wider.
+    if (!m_view)
+        return;
+    const QHeaderView* titles = m_view->horizontalHeader();
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (const int title = titles->sectionSizeHint(c); m_view->columnWidth(c) < title)
+            m_view->setColumnWidth(c, title);
 }

@@ -39,7 +39,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    // Shows this source in `view` with the designed column widths and ties the view's current
+    // Shows this source in `view` with the designed column widths, each no narrower than its
+    // title (at the view's font, and again whenever that changes), and ties the view's current
     // row to the query's.
     void attach(QTableView* view);
     QTableView* view() const { return m_view; }
@@ -50,7 +51,11 @@ public:
     // Moves the view to the query's current row, e.g. after locate().
     void showCurrentRecord();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void widenColumnsToTitles();
     void viewRowChanged(const QModelIndex& current);
     QString displayText(int row, int column) const;
 

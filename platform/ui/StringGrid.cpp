@@ -237,6 +237,9 @@ void StringGrid::setCell(int col, int row, const QString& text)
             title->setText(text);
         else
             setHorizontalHeaderItem(col, new QTableWidgetItem(text));
+        // A title written after the widths were set widens its column to show it whole.
+        if (!horizontalHeader()->isHidden())
+            setColumnWidth(col, qMax(colWidth(col), horizontalHeader()->sectionSizeHint(col)));
         return;
     }
     if (QTableWidgetItem* it = item(row - fixedRows(), col))

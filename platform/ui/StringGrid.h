@@ -23,6 +23,7 @@ public:
     ~StringGrid() override;
 
     QString cell(int col, int row) const;
+    // A title (row 0) wider than its column widens the column.
     void setCell(int col, int row, const QString& text);
 
     int rowCount() const { return QTableWidget::rowCount() + fixedRows(); }

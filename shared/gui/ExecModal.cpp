@@ -1,5 +1,7 @@
 #include "ExecModal.h"
 
+#include "FitToText.h"
+
 #include <QDialog>
 
 namespace {
@@ -19,6 +21,7 @@ void setModalHook(ModalHook hook)
 
 int ExecModal(QDialog& dialog)
 {
+    KeepTextWhole(&dialog);
     if (!modalHook())
         return dialog.exec();
     // A hook may install the next one for a nested dialog; the running one must stay alive.

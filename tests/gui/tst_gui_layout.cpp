@@ -219,7 +219,7 @@ private slots:
         DataSource source(query, {{QStringLiteral("company name"), QStringLiteral("Company Name"), 60, {}},
                                   {QStringLiteral("transaction number"), QStringLiteral("Number"), 60, {}},
                                   {QStringLiteral("posted"), QStringLiteral("Posted"), 30, {}},
-                                  {QStringLiteral("created by"), QStringLiteral("Created By"), 63, {}}});
+                                  {QStringLiteral("created by"), QStringLiteral("By"), 63, {}}});
         QWidget window;
         window.setObjectName(QStringLiteral("frmMain"));
         StringGrid* sgTB = makeGrid(&window, QStringLiteral("sgTB"), {90, 90, 90});

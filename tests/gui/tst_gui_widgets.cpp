@@ -460,7 +460,7 @@ private slots:
         source.attach(&view);
         source.refresh();
         QCOMPARE(view.columnWidth(0), 40);
-        QCOMPARE(view.columnWidth(1), 95);
+        QCOMPARE(view.columnWidth(1), 130);
         QCOMPARE(view.currentIndex().row(), 0);
 
         view.setCurrentIndex(source.index(2, 1));
@@ -495,11 +495,36 @@ private slots:
     }
 
 private:
+    // A column designed narrower than its title shows the title whole, at the view's font and
+    // at a larger one given later; one designed wider keeps its width.
+    void dataSourceColumnsAreNoNarrowerThanTheirTitles()
+    {
+        auto connection = testsupport::connect(testsupport::serverSettings());
+        db::Query query(*connection);
+        openSample(query, 1);
+        DataSource source(query, {{QStringLiteral("id"), QStringLiteral("Id"), 150, {}},
+                                  {QStringLiteral("company name"), QStringLiteral("Name of the company"), 20, {}}});
+        QTableView view;
+        const QFontMetrics design(view.font());
+        source.attach(&view);
+        source.refresh();
+        QCOMPARE(view.columnWidth(0), 150);
+        QVERIFY(view.columnWidth(1) > design.horizontalAdvance(QStringLiteral("Name of the company")));
+        const int before = view.columnWidth(1);
+
+        QFont larger = view.font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        view.setFont(larger);
+        QVERIFY(view.columnWidth(1) > QFontMetrics(larger).horizontalAdvance(QStringLiteral("Name of the company")));
+        QVERIFY(view.columnWidth(1) > before);
+        QCOMPARE(view.columnWidth(0), 150);
+    }
+
     static QVector<DataColumn> sampleColumns()
     {
         return {
             {QStringLiteral("id"), QStringLiteral("Id"), 40, {}},
-            {QStringLiteral("company name"), QStringLiteral("Company Name"), 95, {}},
+            {QStringLiteral("company name"), QStringLiteral("Company Name"), 130, {}},
             {QStringLiteral("transaction date"), QStringLiteral("Journal Entry Date"), 108, {}},
             {QStringLiteral("debit amount"), QStringLiteral("Debit Amount"), 78, {}},
         };

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -210,7 +211,8 @@ private slots:
                                       "Account number", "Line Description", "Amount"}));
         for (int row = 1; row <= 100; ++row)
             QCOMPARE(editor->sg->cell(JE.LineNr, row), QString::number(row));
-        QCOMPARE(editor->sg->colWidth(0), 50);
+        // As designed, or as wide as its title where the desktop's font needs more.
+        QCOMPARE(editor->sg->colWidth(0), qMax(50, editor->sg->horizontalHeader()->sectionSizeHint(0)));
         QCOMPARE(editor->sg->colWidth(3), 150);
         QVERIFY(editor->btnOK->isDefault());
     }

@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -206,7 +207,9 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("verse");
         QTest::addColumn<QString>("grid");
-        QTest::addColumn<QByteArray>("widths");   // saved on closing, after 77 was restored for the first
+        // The designed widths of the columns after the first, for which 77 is restored: each is
+        // saved on closing, or its title's width where the title needs more.
+        QTest::addColumn<QList<int>>("designed");
         QTest::newRow("companies")
             << "acCompanies"
             << QStringList{"https://help.example.test/blog/companies",
@@ -215,7 +218,7 @@ private slots:
             << "And Jabez called on the God of Israel, saying, Oh that thou wouldest bless me indeed, and "
                "enlarge my coast, and that thine hand might be with me, and that thou wouldest keep me from "
                "evil, that it may not grieve me! And God granted him that which he requested."
-            << "dbgCompanies" << QByteArray("77\r\n");
+            << "dbgCompanies" << QList<int>{};
         QTest::newRow("cost centres")
             << "acCostCentres"
             << QStringList{"https://help.example.test/blog/cost-centres/",
@@ -223,7 +226,7 @@ private slots:
             << "Luke 14:28"
             << "For which of you, intending to build a tower, sitteth not down first, and counteth the "
                "cost, whether he have sufficient to finish it?"
-            << "dbgCostCentres" << QByteArray("77\r\n270\r\n");
+            << "dbgCostCentres" << QList<int>{270};
         QTest::newRow("financial years")
             << "acFinancialYears"
             << QStringList{"https://help.example.test/blog/financial-years",
@@ -232,7 +235,7 @@ private slots:
             << "The days of our years are threescore years and ten; and if by reason of strength they be "
                "fourscore years, yet is their strength labour and sorrow; for it is soon cut off, and we "
                "fly away."
-            << "dbgFinancialYears" << QByteArray("77\r\n154\r\n154\r\n");
+            << "dbgFinancialYears" << QList<int>{154, 154};
     }
 
     void links()
@@ -242,13 +245,17 @@ private slots:
         QFETCH(QString, reference);
         QFETCH(QString, verse);
         QFETCH(QString, grid);
-        QFETCH(QByteArray, widths);
+        QFETCH(QList<int>, designed);
         Registers f;
         TfrmMain& w = f.start(f.adminCompany("Alpha Ltd"));
         QDir().mkpath(LayoutFolder());
         writeFile(f.layoutFile(grid), "77\r\n");
+        QByteArray widths = "77\r\n";
         onDialog<QDialog>(f.dialogs, [&](QDialog& list) {
             QVERIFY(HasFixedDialogBorder(&list));
+            const QHeaderView* titles = list.findChild<QTableView*>(grid)->horizontalHeader();
+            for (int c = 0; c < designed.size(); ++c)
+                widths += QByteArray::number(qMax(designed[c], titles->sectionSizeHint(c + 1))) + "\r\n";
             QCOMPARE(list.findChild<QLabel*>("lblBibleVerseLink")->text(), reference);
             QCOMPARE(list.findChild<QLabel*>("lblVerse")->text(), verse);
             click(list.findChild<QLabel*>("lblHelp"));
@@ -778,7 +785,8 @@ private slots:
                 QVERIFY(HasFixedDialogBorder(&editor));
                 QCOMPARE(editor.dtpStartDate->date(), QDate::currentDate());
                 QCOMPARE(editor.sg->rowCount(), 19);
-                QCOMPARE(editor.sg->colWidth(0), 80);
+                // As designed, or as wide as its title where the desktop's font needs more.
+                QCOMPARE(editor.sg->colWidth(0), qMax(80, editor.sg->horizontalHeader()->sectionSizeHint(0)));
                 QCOMPARE(editor.sg->cell(4, 0), QStringLiteral("Period Open"));
                 QCOMPARE(editor.sg->cell(0, 18), QStringLiteral("18"));
                 editor.sg->setCell(3, 13, "keep");
