@@ -82,8 +82,11 @@ TfrmJournalEntryView::TfrmJournalEntryView(qint64 headerId, QWidget* parent) : Q
     lblDebitTotal = AddCaption(lines, "lblDebitTotal", QString(), 420, 359, 200);
     lblCreditTotal = AddCaption(lines, "lblCreditTotal", QString(), 630, 359, 219);
 
-    btnReverseEntry = AddButton(this, "btnReverseEntry", QStringLiteral("Reverse Entry"), {757, 503, 100, 25},
+    btnReverseEntry = AddButton(this, "btnReverseEntry", QStringLiteral("Reverse Entry"), {676, 503, 100, 25},
                                 &TfrmJournalEntryView::btnReverseEntryClick);
+    // Nothing here can be lost: Close, and Escape with it, just closes the window.
+    btnClose = AddButton(this, "btnClose", QStringLiteral("Close"), {782, 503, 75, 25},
+                         static_cast<QDialog*>(this), &QDialog::reject);
 
     IniForm(this, true);
     // The designed width first: a title wider than it widens its column.

@@ -11,7 +11,7 @@ class StringGrid;
 
 // A stored journal entry, read-only: its header, its lines with their accounts' descriptions as
 // the editor shows them, and its debit and credit totals. "Reverse Entry" starts a new entry
-// that undoes it; the entry itself is never changed.
+// that undoes it; the entry itself is never changed. "Close" (or Escape) closes it.
 class TfrmJournalEntryView : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     QLabel* lblDebitTotal = nullptr;
     QLabel* lblCreditTotal = nullptr;
     QPushButton* btnReverseEntry = nullptr;
+    QPushButton* btnClose = nullptr;
 
     void btnReverseEntryClick();
 

@@ -166,6 +166,12 @@ TfrmJournalLines::TfrmJournalLines(const TBCell& cell, const QString& what, cons
     foot->addWidget(lblLinesTotal);
     foot->addSpacing(24);
     foot->addWidget(lblCellAmount);
+    foot->addSpacing(24);
+    // Nothing here can be lost: Close, and Escape with it, just closes the window.
+    btnClose = AddButton(this, "btnClose", QStringLiteral("Close"), {0, 0, 75, 25}, static_cast<QDialog*>(this),
+                         &QDialog::reject);
+    btnClose->setMinimumSize(75, 25);
+    foot->addWidget(btnClose);
     layout->addLayout(foot);
 
     IniForm(this, false);

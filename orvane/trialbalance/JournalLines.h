@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 class QTableView;
 
 // One journal line as the "Journal Lines" window lists it.
@@ -59,7 +60,7 @@ private:
 
 // "Journal Lines": every journal line that makes up one amount of the trial balance, in date and
 // entry number order, with a running balance; its foot shows the lines' sum beside the amount.
-// Enter or a double-click on a line shows its journal entry.
+// Enter or a double-click on a line shows its journal entry. "Close" (or Escape) closes it.
 class TfrmJournalLines : public QDialog {
     Q_OBJECT
 public:
@@ -71,6 +72,7 @@ public:
     QTableView* dbgJournalLines = nullptr;
     QLabel* lblLinesTotal = nullptr;
     QLabel* lblCellAmount = nullptr;
+    QPushButton* btnClose = nullptr;
     JournalLinesModel* model = nullptr;
 
     void dbgJournalLinesDblClick();

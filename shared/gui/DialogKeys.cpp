@@ -40,7 +40,8 @@ bool HasCancelButton(const QWidget* dialog)
             return true;
         QString caption = button->text();
         caption.remove(u'&');
-        if (caption.compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+        if (caption.compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0
+            || caption.compare(QLatin1String("Close"), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
