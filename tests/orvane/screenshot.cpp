@@ -1,8 +1,8 @@
 // Renders the windows for the README: a scratch database on the test server with a sample user,
 // two companies and a year of twelve periods, a login through the real dialog, and pictures of
 // the main window, the company register, the financial year editor, the access register, the
-// trial balance, the journal entry list and the journal entry editor saved into the folder given
-// as the only argument.
+// trial balance, the journal lines behind one of its amounts, the journal entry list and the
+// journal entry editor saved into the folder given as the only argument.
 
 #include "SampleData.h"
 #include "orvane/journal/JournalEntry.h"
@@ -117,6 +117,20 @@ int main(int argc, char* argv[])
             break;
         }
     picture(window, "trial-balance.png");
+    // The lines behind the bank account's first period.
+    for (int row = 1; row < window.sgTB->rowCount(); ++row)
+        if (window.sgTB->cell(TB.ObjectNumber, row) == QLatin1String("12510")
+            && window.sgTB->cell(TB.CostCentreNumber, row) == QLatin1String("100")) {
+            window.sgTB->moveToCell(TB.OpeningBalance + 1, row);
+            break;
+        }
+    setModalHook([&](QDialog& dialog) {
+        dialog.resize(1040, 250);
+        picture(dialog, "journal-lines.png");
+        return 0;
+    });
+    window.btnJournalLinesClick();
+    setModalHook({});
     window.pcMain->setCurrentWidget(window.tsJournalEntries);
     window.RefreshFilters();
     picture(window, "journal-entries.png");
