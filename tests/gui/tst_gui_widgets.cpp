@@ -494,7 +494,6 @@ private slots:
         QCOMPARE(source.data(source.index(0, 1)), QVariant());
     }
 
-private:
     // A column designed narrower than its title shows the title whole, at the view's font and
     // at a larger one given later; one designed wider keeps its width.
     void dataSourceColumnsAreNoNarrowerThanTheirTitles()
@@ -520,6 +519,7 @@ private:
         QCOMPARE(view.columnWidth(0), 150);
     }
 
+private:
     static QVector<DataColumn> sampleColumns()
     {
         return {
