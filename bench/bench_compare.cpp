@@ -423,6 +423,20 @@ const Bound& fastest(const QList<Bound>& forms)
                              [](const Bound& a, const Bound& b) { return a.sample.median() < b.sample.median(); });
 }
 
+// The peak resident memory of this process, in kB. Read from the kernel's own high-water mark of
+// the process's memory, which starts afresh with the program (getrusage's keeps the parent's
+// across the start of a child, and the comparison's process is large at scale 10).
+long peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 // The "All" trial balance once in this fresh process: prints the peak memory before and after.
 int memoryMeasure(const QString& socket, const QString& database, int year, int period)
 {
@@ -439,16 +453,13 @@ int memoryMeasure(const QString& socket, const QString& database, int year, int 
         w.pcMain->setCurrentWidget(w.tsWelcome);
     }
     bench::chooseFilters(w, 0, year, period);
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    const long before = peakMemoryKb();
     {
         const QSignalBlocker quiet(w.pcMain);
         w.pcMain->setCurrentWidget(w.tsTrialBalance);
     }
     w.RefreshFilterstsTrialBalance();
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("%ld %ld %d\n", before.ru_maxrss, after.ru_maxrss, w.sgTB->rowCount());
+    std::printf("%ld %ld %d\n", before, peakMemoryKb(), w.sgTB->rowCount());
     return 0;
 }
 

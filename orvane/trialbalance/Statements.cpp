@@ -170,19 +170,25 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
 namespace {
 
 // The income statement amounts of a totals table (`account year totals` or `account month
-// totals`) whose `column` lies in [from, before).
+// totals`) whose `column` lies in [from, before). The totals are the companies' by their
+// entries' company; the accounts are restricted to the companies' cost centres as well, which
+// an entry's accounts always belong to (the editor finds them within its company), so that the
+// server reads the companies' totals alone instead of those of every company's income
+// statement accounts.
 QStringList IncomeTotalsLines(const QString& table, const QString& column, const QDate& from, const QDate& before,
                               const QList<int>& companyIds, bool all)
 {
     QStringList lines{QStringLiteral("SELECT totals.amount"),
-                      QStringLiteral("FROM `%1` AS totals, accounts, objects").arg(table),
+                      QStringLiteral("FROM `cost centres`, accounts, objects, `%1` AS totals").arg(table),
                       QStringLiteral("WHERE"),
-                      QStringLiteral("(totals.`account id` = accounts.id)"),
+                      QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)"),
+                      QStringLiteral("and (totals.`account id` = accounts.id)"),
                       QStringLiteral("and (objects.id = accounts.`object id`)"),
                       QStringLiteral("and (objects.`posting type` = \"Income Statement\")")};
     if (from.isValid())
         lines << QStringLiteral("and (totals.%1 >= %2)").arg(column, quoted(from));
     lines << QStringLiteral("and (totals.%1 < %2)").arg(column, quoted(before));
+    lines << CompanyConditionLines(QStringLiteral("`cost centres`.`company id`"), companyIds, all);
     lines << CompanyConditionLines(QStringLiteral("totals.`company id`"), companyIds, all);
     return lines;
 }
