@@ -262,13 +262,19 @@ void fitContainer(QWidget* container)
         need.setWidth(qMax(need.width(), box->minimumSizeHint().width()));
     const QSize grown = layoutDecides || container->layout() ? old : old.expandedTo(need);
     // A list or grid that reached the bottom or the right of what it is in grows with it.
+    // It keeps the distance it had from that edge, wherever it was pushed to. The designs line
+    // controls up by eye: one that ends within the usual margin of the lowest reaches the bottom.
     for (Placed& p : placed) {
-        if (!qobject_cast<QAbstractScrollArea*>(p.widget) || p.at != p.before.topLeft())
+        if (!qobject_cast<QAbstractScrollArea*>(p.widget))
             continue;
-        if (p.before.top() + p.before.height() >= before.height())
-            p.size.rheight() += grown.height() - old.height();
-        if (p.before.left() + p.before.width() >= before.width())
-            p.size.rwidth() += grown.width() - old.width();
+        if (p.before.top() + p.before.height() + 8 >= before.height()) {
+            const int below = old.height() - (p.before.top() + p.before.height());
+            p.size.setHeight(qMax(p.size.height(), grown.height() - below - p.at.y()));
+        }
+        if (p.before.left() + p.before.width() + 8 >= before.width()) {
+            const int right = old.width() - (p.before.left() + p.before.width());
+            p.size.setWidth(qMax(p.size.width(), grown.width() - right - p.at.x()));
+        }
     }
     for (const Placed& p : placed)
         if (p.widget->geometry() != QRect(p.at, p.size))
