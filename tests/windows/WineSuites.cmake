@@ -10,7 +10,7 @@
 #       fail under Wine as yet: widths and sizes measured against Linux's style, the Linux
 #       temporary folder and LibreOffice for the export, the database tool run as a Linux program
 set(ORVANE_WINE_SUITES
-  tst_standard tst_sqlstatements tst_fieldvalues tst_folder
+  tst_standard tst_sqlstatements tst_fieldvalues tst_query tst_folder
   tst_gui_messages tst_gui_editchecks tst_gui_lists
   tst_registers tst_access tst_accountsbyname tst_accounts
   tst_trialbalance tst_journallines tst_journallist)
