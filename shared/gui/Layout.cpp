@@ -7,7 +7,6 @@
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/Tag.h"
-#include "shared/AppTitle.h"
 #include "shared/Checks.h"
 
 #include <QCheckBox>
@@ -20,14 +19,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -247,28 +241,6 @@ LayoutFileError::LayoutFileError(const QString& path, const QString& problem)
             .toStdString()),
       m_path(path)
 {
-}
-
-QString LocalDrive()
-{
-#ifdef Q_OS_WIN
-    wchar_t folder[MAX_PATH];
-    if (GetWindowsDirectoryW(folder, MAX_PATH) > 0)
-        return QString(QChar(folder[0]));
-    return QStringLiteral("C");
-#else
-    return QDir::rootPath().left(1);
-#endif
-}
-
-QString LayoutFolder()
-{
-#ifdef Q_OS_WIN
-    return LocalDrive() + QStringLiteral(":\\") + AppTitle + QStringLiteral("\\");
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + AppTitle
-        + u'/';
-#endif
 }
 
 QString LayoutFilePath(const QString& componentName)
