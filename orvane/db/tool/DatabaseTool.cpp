@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace dbtool {
 
 Refusal::Refusal(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
@@ -230,6 +232,11 @@ Refusal unconvertibleRows(const UpgradeStep& step, const QStringList& rows)
 // asks for) is resolved by giving up one side; asking again then succeeds.
 void holdTables(db::Connection& c, const QStringList& tables)
 {
+    // A cluster's table locks hold on one node only, and there they also stall the schema changes
+    // the step replicates to the others. The upgrade runs on a cluster only while the program is
+    // stopped everywhere, so nothing is held there.
+    if (clusterNodes(c) > 1)
+        return;
     QStringList locks;
     for (const QString& table : tables)
         locks << quoted(c, table) + QStringLiteral(" WRITE");
@@ -354,6 +361,14 @@ QString versionProblem(int found, int latest)
 }
 
 } // namespace
+
+int clusterNodes(db::Connection& c)
+{
+    db::Query q(c);
+    q.sql() << QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_cluster_size'");
+    q.open();
+    return q.isEmpty() ? 1 : std::max(1, int(q.field(1).asString().toInt()));
+}
 
 void createDatabase(const db::ServerSettings& server, const SchemaScript& schema, const QString& objects,
                     const Say& say)

@@ -35,6 +35,9 @@ using Say = std::function<void(const QString& line)>;
 void createDatabase(const db::ServerSettings& server, const SchemaScript& schema, const QString& objects,
                     const Say& say);
 
+// How many nodes the server's Galera cluster has; 1 for a server on its own.
+int clusterNodes(db::Connection& connection);
+
 // Runs one step per version from the database's own up to the schema's latest. Each step holds
 // the tables it reads and changes for its whole length, so no user's save falls between what it
 // reads and what it writes, and raises the version as its last act: a step cut short is run

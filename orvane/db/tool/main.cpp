@@ -35,7 +35,9 @@ Commands:
                  objects, at the latest schema version; refused when it already holds tables
   upgrade        bring the database up to the latest schema version, one step per version;
                  safe while users work (each step holds the tables it changes for its length),
-                 and safe to run again: a step cut short is run again from its start
+                 and safe to run again: a step cut short is run again from its start. On a
+                 node of a Galera cluster, which holds tables on that node alone, it is refused
+                 unless --users-stopped says no copy of the program works meanwhile
   check          report every broken invariant: the schema version, missing tables or
                  triggers, month totals that differ from the journal lines, lines without
                  their journal entry header
@@ -53,6 +55,7 @@ given as well take the place of its values):
   --password-file FILE   the password is the first line of FILE; - reads standard input
   --tls-mode off|verify  verify: require TLS and check the server's certificate
   --tls-ca-file FILE     the certificate authority for verify
+  --users-stopped        upgrade: no copy of the program works on the database meanwhile
   --help, --version
 
 Exit codes:
@@ -63,7 +66,7 @@ Exit codes:
      finished, and the version says which (run it again)
   4  refused before changing anything: data an upgrade cannot convert (the rows are named), a
      database newer than this tool or not the program's, create on a database with tables, an
-     account that does not exist
+     account that does not exist, an upgrade on a cluster without --users-stopped
 )";
 
 QTextStream& out()
@@ -98,6 +101,23 @@ std::optional<QString> readPassword(const QString& path)
     return QString::fromUtf8(line);
 }
 
+// A cluster replicates rows, not table locks: an upgrade step's hold on its tables keeps out the
+// saves made through its own node only, and a save through another node could be missed by
+// what the step fills in. There the upgrade needs the program stopped, and says so.
+void refuseUpgradeOnBusyCluster(db::Connection& c)
+{
+    const int nodes = dbtool::clusterNodes(c);
+    if (nodes < 2 || ReadSchemaVersion(c) >= CurrentSchemaVersion)
+        return;
+    throw dbtool::Refusal(
+        QStringLiteral("The server is a node of a Galera cluster of %1 nodes, which replicates rows but not the "
+                       "table locks an upgrade step holds, so saves made through the other nodes meanwhile could "
+                       "be missed. Nothing was changed. Stop the program on every desktop (or take the program's "
+                       "account's rights away until the upgrade is done), then run \"orvane-database upgrade "
+                       "--users-stopped\" against any one node, and \"grant\" again if you took the rights away.")
+            .arg(nodes));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -115,7 +135,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption passwordFile(QStringLiteral("password-file"), {}, QStringLiteral("FILE"));
     const QCommandLineOption tlsMode(QStringLiteral("tls-mode"), {}, QStringLiteral("MODE"));
     const QCommandLineOption tlsCaFile(QStringLiteral("tls-ca-file"), {}, QStringLiteral("FILE"));
-    parser.addOptions({help, settingsFile, server, port, database, user, passwordFile, tlsMode, tlsCaFile});
+    const QCommandLineOption usersStopped(QStringLiteral("users-stopped"));
+    parser.addOptions({help, settingsFile, server, port, database, user, passwordFile, tlsMode, tlsCaFile,
+                       usersStopped});
     if (!parser.parse(app.arguments()))
         return wrongUse(parser.errorText());
     if (parser.isSet(help)) {
@@ -191,6 +213,8 @@ int main(int argc, char* argv[])
         }
         const auto c = db::Connection::openMariaDb(connection);
         if (command == QLatin1String("upgrade")) {
+            if (!parser.isSet(usersStopped))
+                refuseUpgradeOnBusyCluster(*c);
             dbtool::upgradeDatabase(*c, schema, say);
         } else if (command == QLatin1String("grant")) {
             dbtool::grantProgramAccount(*c, connection.database, schema, *account, say);
