@@ -53,8 +53,10 @@ private:
 };
 
 // How often a save is tried in all when another save of the same company draws the same number
-// at the same moment (a duplicate key) or the server picks it as a deadlock victim.
-inline constexpr int JournalSaveAttempts = 5;
+// at the same moment (a duplicate key) or the server picks it as a deadlock victim. On a cluster
+// the nodes hold no locks for each other, so saves of one company through several nodes at once
+// are settled only when they commit: one wins, and the others begin again.
+inline constexpr int JournalSaveAttempts = 10;
 
 // Stores the entry in one transaction on the queries' connection: the company's next number
 // (its highest plus one; a first entry counts on from its last-created cost centre's number),
