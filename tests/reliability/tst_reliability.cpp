@@ -3,7 +3,11 @@
 // and no secret may leak. After every case the invariant script runs over the case's database.
 // The run ends with one line of counts.
 
+#include "Invariants.h"
+#include "JournalBooks.h"
 #include "JournalMix.h"
+#include "SameThing.h"
+#include "Saver.h"
 #include "RegisterDriver.h"
 
 #include "orvane/access/CreateUser.h"
@@ -62,19 +66,6 @@ const QString UserNotCreated = QStringLiteral("User could not be created.  Pleas
 
 // ---- the database ------------------------------------------------------------------------------
 
-QList<QStringList> storedRows(db::Connection& c, const QString& sql)
-{
-    const db::ResultSet result = c.execute(sql, {});
-    QList<QStringList> rows;
-    for (const auto& row : result.rows) {
-        QStringList cells;
-        for (const QVariant& v : row)
-            cells << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
-        rows << cells;
-    }
-    return rows;
-}
-
 qint64 number(db::Connection& c, const QString& sql)
 {
     const db::ResultSet result = c.execute(sql, {});
@@ -85,26 +76,6 @@ QString first(db::Connection& c, const QString& sql)
 {
     const QList<QStringList> rows = storedRows(c, sql);
     return rows.isEmpty() ? QString() : rows[0].value(0);
-}
-
-// The rules of invariants.sql with what breaks each, as "rule: cells".
-QStringList invariantViolations(db::Connection& c)
-{
-    QFile file(QStringLiteral(RELIABILITY_DIR "/invariants.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("invariants.sql cannot be read")};
-    QStringList found;
-    const QStringList statements = QString::fromUtf8(file.readAll()).split(QStringLiteral(";\n"));
-    for (const QString& statement : statements) {
-        const int select = statement.indexOf(QLatin1String("SELECT"));
-        if (select < 0)
-            continue;
-        const QString head = statement.left(select).trimmed();
-        const QString rule = head.mid(head.lastIndexOf(QLatin1String("-- ")) + 3);
-        for (const QStringList& row : storedRows(c, statement.mid(select)))
-            found << rule + QStringLiteral(": ") + row.join(QLatin1Char('|'));
-    }
-    return found;
 }
 
 // Every row of the tables the program writes, one text per row, to see what a step changed.
@@ -197,52 +168,6 @@ private:
 
 // ---- processes ---------------------------------------------------------------------------------
 
-// A saver process (rel_saver) and what it printed.
-struct Saver {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QStringList lines;
-
-    void start(const QStringList& arguments, const QProcessEnvironment& environment)
-    {
-        process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(REL_SAVER), arguments);
-    }
-    void read()
-    {
-        while (process->canReadLine())
-            lines << QString::fromUtf8(process->readLine()).chopped(1);
-    }
-    bool waitForLine(const QString& line, int ms = 60000)
-    {
-        const QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            read();
-            if (lines.contains(line))
-                return true;
-            if (process->state() == QProcess::NotRunning)
-                return false;
-            process->waitForReadyRead(50);
-        }
-        return false;
-    }
-    bool finish(int ms = 90000)
-    {
-        const bool done = process->waitForFinished(ms);
-        process->setReadChannel(QProcess::StandardOutput);
-        lines.clear();
-        const QString all = QString::fromUtf8(process->readAllStandardOutput());
-        lines = all.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return done;
-    }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const QString& line : lines)
-            if (line.startsWith(QLatin1String("message\t")))
-                texts << line.mid(8);
-        return texts;
-    }
-};
 
 // Children write their layout files and temporary files into folders of the test's own.
 QProcessEnvironment childEnvironment(const QString& dataHome, const QString& temp)
@@ -333,22 +258,9 @@ struct Books {
         QDir().mkpath(temp);
     }
 
-    // What journal entries need: a second company with both administrators, two cost centres
-    // with an account each in Alpha (100.11111, 200.11111) and one in Beta (100.11111), and in
-    // both a year whose first period holds today.
+    // What journal entries need (addJournalBooks).
     int beta = 0;
-    void journalReady()
-    {
-        beta = sample::addCompany(*db, "Beta Ltd");
-        sample::grantAdmin(*db, beta, annie);
-        sample::grantAdmin(*db, beta, bert);
-        const QDate today = QDate::currentDate();
-        for (int company : {alpha, beta}) {
-            sample::addAccount(*db, sample::addCostCentre(*db, company, 100, "Head Office"), 11111, "Land");
-            sample::addYear(*db, company, "FY Now", QDate(today.year(), today.month(), 1));
-        }
-        sample::addAccount(*db, sample::addCostCentre(*db, alpha, 200, "Branch"), 11111, "Branch land");
-    }
+    void journalReady() { beta = addJournalBooks(*db, alpha, annie, bert); }
 
     // rel_saver's arguments for `user` saving through `action`, held at request `at` of OK
     // until `parties` savers have come that far.
@@ -1191,39 +1103,7 @@ private slots:
     // Two desktops save the same thing; both have passed the program's read-before-write checks
     // when they write (they wait for each other at the first request that writes or begins the
     // save). One save is stored, the other user is told so in the program's words.
-    void sameThingSavedByTwoUsers_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QStringList>("first");
-        QTest::addColumn<QStringList>("second");
-        QTest::addColumn<int>("at");
-        QTest::addColumn<QString>("stored");   // how many of the contested thing exist
-        QTest::addColumn<QStringList>("refusals");
-        QTest::newRow("company") << "company" << QStringList{"Racing Ltd"} << QStringList{"Racing Ltd"} << 2
-                                 << "SELECT COUNT(*) FROM companies c JOIN access a ON a.`company id` = c.id "
-                                    "WHERE c.`company name` = 'Racing Ltd'"
-                                 << QStringList{CompanyNotSaved, "Company name already in use."};
-        QTest::newRow("cost centre") << "costcentre" << QStringList{"300", "Stores"} << QStringList{"300", "Stores"} << 3
-                                     << "SELECT COUNT(*) FROM `cost centres` WHERE `cost centre number` = '300'"
-                                     << QStringList{"Cost Centre Number already in use."};
-        QTest::newRow("cost centre description") << "costcentre" << QStringList{"300", "Stores"} << QStringList{"301", "Stores"} << 3
-                                                 << "SELECT COUNT(*) FROM `cost centres` WHERE `cost centre description` = 'Stores'"
-                                                 << QStringList{"Cost Centre Description already in use."};
-        QTest::newRow("year") << "year" << QStringList{"FY Race", "2020-03-01"} << QStringList{"FY Race", "2020-03-01"} << 3
-                              << "SELECT COUNT(*) FROM `financial years` y JOIN `financial periods` p "
-                                 "ON p.`financial year id` = y.id AND p.`period number` = 12 "
-                                 "WHERE y.`financial year description` = 'FY Race'"
-                              << QStringList{YearNotSaved, "Financial year description already exist."};
-        QTest::newRow("user name") << "user" << QStringList{"racer", "one@example.com", "Secret#1"}
-                                   << QStringList{"racer", "two@example.com", "Secret#1"} << 3
-                                   << "SELECT COUNT(*) FROM wp_users u JOIN wp_usermeta m ON m.user_id = u.ID "
-                                      "AND m.meta_key = 'wp_user_level' WHERE u.user_login = 'racer'"
-                                   << QStringList{UserNotCreated, "Username already in use."};
-        QTest::newRow("user added to the company") << "adduser" << QStringList{"carol"} << QStringList{"carol@example.com"} << 3
-                                                   << "SELECT COUNT(*) FROM access a JOIN wp_users u ON u.ID = a.`wp_user id` "
-                                                      "WHERE u.user_login = 'carol'"
-                                                   << QStringList{"The user was already added to the company."};
-    }
+    void sameThingSavedByTwoUsers_data() { sameThingRows(); }
 
     void sameThingSavedByTwoUsers()
     {
@@ -1289,75 +1169,27 @@ private slots:
         }
 
         // What must be stored: per description its company, its user and its lines as typed.
-        const auto amount = [](const QString& text) {
-            const std::optional<Money> money = Money::parse(text, QLocale::c());
-            return money ? money->toNormalForm(QLocale::c()) : QStringLiteral("unreadable ") + text;
-        };
-        QMap<QString, QStringList> expected;
-        QSet<QString> refused;
-        int refusedSaves = 0;
-        qint64 expectedLines = 0;
+        LoadOutcome outcome;
         for (Plan& plan : plans) {
             QVERIFY(plan.saver.finish(240000));
             QCOMPARE(plan.saver.process->exitCode(), 0);
             QVERIFY(plan.saver.lines.contains("barrier") && plan.saver.lines.contains("done"));
-            QMap<int, QStringList> heard;   // per entry, the messages its user saw
-            int entry = 0;
-            for (const QString& line : plan.saver.lines) {
-                if (line.startsWith(QLatin1String("entry\t")))
-                    entry = line.mid(6).toInt();
-                else if (line.startsWith(QLatin1String("message\t")))
-                    heard[entry] << line.mid(8);
-            }
-            QVERIFY2(heard.value(0).isEmpty(), qPrintable(heard.value(0).join(" / ")));
-            for (int i = 1; i <= plan.entries.size(); ++i) {
-                const MixedEntry& typed = plan.entries[i - 1];
-                const QStringList messages = heard.value(i);
-                if (!typed.balances) {
-                    QCOMPARE(messages, QStringList{"Journal total not 0."});
-                    refused << typed.description;
-                    continue;
-                }
-                if (!messages.isEmpty()) {
-                    QCOMPARE(messages, QStringList{"Journal entry could not be saved.  Please try again."});
-                    refused << typed.description;
-                    ++refusedSaves;
-                    continue;
-                }
-                QStringList lines{QStringLiteral("company %1 user %2").arg(plan.company).arg(plan.user)};
-                for (int n = 0; n < typed.lines.size(); ++n) {
-                    const QStringList cells = typed.lines[n].split(QLatin1Char('|'));
-                    lines << QStringLiteral("%1|%2|%3|%4").arg(n + 1).arg(cells[0], cells[1], amount(cells[2]));
-                }
-                expected[typed.description] = lines;
-                expectedLines += typed.lines.size();
-            }
+            addOutcome(outcome, plan.entries, plan.saver.lines, plan.company, plan.user);
         }
+        QCOMPARE(outcome.unexpected, QStringList());
+        const QMap<QString, QStringList>& expected = outcome.saved;
+        const qint64 expectedLines = outcome.savedLines;
 
-        QMap<QString, QStringList> stored;
-        QMap<QString, int> headers;
-        for (const QStringList& row : storedRows(*books.db, "SELECT `transaction description`, COUNT(*) FROM transactions "
-                                                           "GROUP BY `transaction description`"))
-            headers[row[0]] = row[1].toInt();
-        for (const QStringList& row :
-             storedRows(*books.db, "SELECT t.`transaction description`, t.`company id`, t.`created by`, d.`line nr`, "
-                                   "CONCAT(c.`cost centre number`, '.', o.`object number`), d.`line description`, d.amount "
-                                   "FROM transactions t JOIN `transaction details` d ON d.`transaction id` = t.id "
-                                   "AND d.deleted = 'No' JOIN accounts a ON a.id = d.`account id` "
-                                   "JOIN `cost centres` c ON c.id = a.`cost centre id` JOIN objects o ON o.id = a.`object id` "
-                                   "ORDER BY t.id, d.`line nr`")) {
-            QStringList& lines = stored[row[0]];
-            if (lines.isEmpty())
-                lines << QStringLiteral("company %1 user %2").arg(row[1], row[2]);
-            lines << QStringLiteral("%1|%2|%3|%4").arg(row[3], row[4], row[5], amount(row[6]));
-        }
+        const QMap<QString, QStringList> stored = storedEntries(*books.db, QStringLiteral("%"));
+        const QMap<QString, int> headers = headerCounts(*books.db, QStringLiteral("%"));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             const int times = headers.value(it.key());
             TestReliability::count(times);
         }
-        for (const QString& description : refused)
+        for (const QString& description : outcome.refused)
             tally.duplicated += headers.value(description);   // its user will type it again
-        qInfo("%lld entries of %lld lines stored; %d saves refused", qint64(expected.size()), expectedLines, refusedSaves);
+        qInfo("%lld entries of %lld lines stored; %d saves refused", qint64(expected.size()), expectedLines,
+              outcome.refusedSaves);
         QCOMPARE(headers.size(), expected.size());
         QCOMPARE(stored, expected);
         QCOMPARE(number(*books.db, "SELECT COUNT(*) FROM `transaction details`"), expectedLines);

@@ -1,0 +1,431 @@
+// The program on a Galera cluster of three nodes (galera.sh starts them and makes the database
+// before this runs): the reliability suite's journal load with its savers spread over the nodes,
+// once with every node up and once with a node killed in the middle and started again; two users
+// on two nodes saving the same thing in a register; a desktop whose node is killed. Afterwards
+// every node holds the same rows, the invariants hold on each, nothing a user was told was saved
+// is missing and nothing is stored twice. The run ends with one line of counts.
+
+#include "tests/reliability/Invariants.h"
+#include "tests/reliability/JournalBooks.h"
+#include "tests/reliability/JournalMix.h"
+#include "tests/reliability/RegisterDriver.h"
+#include "tests/reliability/SameThing.h"
+#include "tests/reliability/Saver.h"
+
+#include "base/Money.h"
+#include "orvane/main/Startup.h"
+#include "platform/ui/ComboId.h"
+#include "shared/Settings.h"
+#include "shared/gui/Boodskap.h"
+#include "shared/gui/RunHandler.h"
+#include "tests/orvane/SampleData.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QString Base = qEnvironmentVariable("ORVANE_CLUSTER_BASE");
+const int FirstPort = qEnvironmentVariableIntValue("ORVANE_CLUSTER_PORT");
+constexpr int Nodes = 3;
+
+struct Tally {
+    int saves = 0;
+    int kills = 0;
+    int lost = 0;
+    int duplicated = 0;
+    int violations = 0;
+    bool nodesEqual = true;
+} tally;
+
+// Root on the cluster's database, through the nodes from `first` on, round to the one before.
+db::ServerSettings nodesFrom(int first, const QString& database = QStringLiteral("orvane"))
+{
+    db::ServerSettings settings;
+    QStringList servers;
+    for (int i = 0; i < Nodes; ++i)
+        servers << QStringLiteral("127.0.0.1:%1").arg(FirstPort + 1 + (first - 1 + i) % Nodes);
+    settings.server = servers.join(u',');
+    settings.port = unsigned(FirstPort + first);
+    settings.database = database;
+    settings.userName = QStringLiteral("root");
+    return settings;
+}
+
+// One node alone: what that node itself holds.
+std::unique_ptr<db::Connection> onNode(int n, const QString& database)
+{
+    db::ServerSettings settings = nodesFrom(n, database);
+    settings.server = QStringLiteral("127.0.0.1");
+    return db::Connection::openMariaDb(settings);
+}
+
+QString firstCell(db::Connection& c, const QString& sql)
+{
+    return storedRows(c, sql).value(0).value(0);
+}
+
+bool galera(const QString& command, int node = 0)
+{
+    QStringList args{QStringLiteral(CLUSTER_DIR "/galera.sh"), command, Base, QString::number(FirstPort)};
+    if (node > 0)
+        args << QString::number(node);
+    return QProcess::execute(QStringLiteral("bash"), args) == 0;
+}
+
+// Once every node is in step and has applied all the cluster committed.
+bool nodesSettled()
+{
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        QSet<QString> committed;
+        bool synced = true;
+        for (int n = 1; n <= Nodes && synced; ++n) {
+            try {
+                auto c = onNode(n, {});
+                synced = storedRows(*c, "SHOW STATUS LIKE 'wsrep_local_state_comment'").value(0).value(1) == "Synced";
+                committed << storedRows(*c, "SHOW STATUS LIKE 'wsrep_last_committed'").value(0).value(1);
+            } catch (const db::DbError&) {
+                synced = false;
+            }
+        }
+        if (synced && committed.size() == 1)
+            return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+// Everything the program writes, per table, as the node holds it.
+QStringList contents(db::Connection& c)
+{
+    QStringList tables;
+    for (const QString& table : {"wp_users", "wp_usermeta", "companies", "access", "`cost centres`", "accounts",
+                                 "`financial years`", "`financial periods`", "transactions", "`transaction details`",
+                                 "`account month totals`"})
+        tables << table + u' ' + storedRows(c, QStringLiteral("CHECKSUM TABLE ") + table).value(0).value(1);
+    return tables;
+}
+
+// The invariants on every node, and whether the nodes hold the same rows.
+void checkEveryNode(const QString& database)
+{
+    QVERIFY(nodesSettled());
+    QStringList reference;
+    for (int n = 1; n <= Nodes; ++n) {
+        auto c = onNode(n, database);
+        const QStringList violations = invariantViolations(*c);
+        tally.violations += int(violations.size());
+        QVERIFY2(violations.isEmpty(), qPrintable(QStringLiteral("node %1: ").arg(n) + violations.join(" / ")));
+        const QStringList held = contents(*c);
+        if (n == 1)
+            reference = held;
+        tally.nodesEqual = tally.nodesEqual && held == reference;
+        QCOMPARE(held, reference);
+    }
+}
+
+// A database on the cluster as the suite's cases need it: three users and a company the first
+// two administer, and for journal entries what addJournalBooks adds.
+struct Books {
+    QString database;
+    std::unique_ptr<db::Connection> db;
+    int annie = 0, bert = 0, carol = 0, alpha = 0, beta = 0;
+
+    // A database made afresh holds the users and the first company with its administrators only;
+    // the journal's companies, cost centres, accounts and years come with `journalReady`.
+    Books(const QString& name, bool make, bool journalReady) : database(name)
+    {
+        if (make) {
+            db::Connection::openMariaDb(nodesFrom(1, {}))->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+            const int made = QProcess::execute(QStringLiteral(DATABASE_TOOL),
+                                               {QStringLiteral("--server"), nodesFrom(1).server, QStringLiteral("--user"),
+                                                QStringLiteral("root"), QStringLiteral("--database"), name,
+                                                QStringLiteral("create")});
+            if (made != 0)
+                throw std::runtime_error("orvane-database create ended with " + std::to_string(made));
+        }
+        db = db::Connection::openMariaDb(nodesFrom(1, name));
+        annie = sample::addUser(*db, "annie", "annie@example.com", "Secret#1");
+        bert = sample::addUser(*db, "bert", "bert@example.com", "Secret#1");
+        carol = sample::addUser(*db, "carol", "carol@example.com", "Secret#1");
+        alpha = sample::addCompany(*db, "Alpha Ltd");
+        sample::grantAdmin(*db, alpha, annie);
+        sample::grantAdmin(*db, alpha, bert);
+        if (!journalReady)
+            return;
+        beta = addJournalBooks(*db, alpha, annie, bert);
+    }
+};
+
+} // namespace
+
+class TestCluster : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<Books> m_books;   // the database orvane-database made
+    int m_races = 0;
+
+    // A settings file of the program that reaches `database` on the cluster from node `home` on.
+    QString settingsFile(int home, const QString& database)
+    {
+        const QString folder = m_folder.filePath(QStringLiteral("%1-node%2").arg(database).arg(home));
+        QDir().mkpath(folder);
+        return testsupport::writeSettingsFile(folder, nodesFrom(home, database));
+    }
+
+    QProcessEnvironment environment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_folder.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("TMPDIR"), m_folder.path());
+        return env;
+    }
+
+    void startSaver(Saver& saver, const QString& database, int home, int user, int company, int parties, int at,
+                    const QString& action, const QStringList& values)
+    {
+        const QString barrier = m_folder.filePath(QStringLiteral("barrier-") + QTest::currentDataTag());
+        QDir().mkpath(barrier);
+        saver.start(QStringList{settingsFile(home, database), QString::number(user), QString::number(company), barrier,
+                                QString::number(parties), QString::number(at), action}
+                        + values,
+                    environment());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(!Base.isEmpty() && FirstPort > 0, "run through cluster-tests.sh, which starts the cluster");
+        m_books = std::make_unique<Books>(QStringLiteral("orvane"), false, true);
+    }
+
+    void cleanupTestCase()
+    {
+        const QString line = QStringLiteral("cluster: %1 saves, %2 node kills, %3 lost, %4 duplicated, "
+                                            "%5 invariant violations, nodes equal: %6")
+                                 .arg(tally.saves)
+                                 .arg(tally.kills)
+                                 .arg(tally.lost)
+                                 .arg(tally.duplicated)
+                                 .arg(tally.violations)
+                                 .arg(tally.nodesEqual ? "yes" : "no");
+        std::printf("%s\n", line.toUtf8().constData());
+        QFile summary(QStringLiteral(CLUSTER_SUMMARY));
+        if (summary.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            summary.write(line.toUtf8() + '\n');
+    }
+
+    // Six desktops, two on each node, enter journal entries into two companies at once (each
+    // company from all three nodes), with a node killed in the middle and started again in the
+    // second run. Every entry accepted without a message is stored once, whole and as typed,
+    // under a number of its own; an entry refused is not stored, and its user heard why.
+    void journalLoad_data()
+    {
+        QTest::addColumn<int>("killed");   // the node killed in the middle, 0 for none
+        QTest::newRow("every node up") << 0;
+        QTest::newRow("node 2 killed and started again") << 2;
+    }
+
+    void journalLoad()
+    {
+        QFETCH(int, killed);
+        const Books& books = *m_books;
+        const int saverCount = 6;
+        const int entryCount = qEnvironmentVariableIntValue("ORVANE_CLUSTER_ENTRIES") > 0
+                                   ? qEnvironmentVariableIntValue("ORVANE_CLUSTER_ENTRIES")
+                                   : 12;
+        struct Plan {
+            int company = 0;
+            int user = 0;
+            QList<MixedEntry> entries;
+            Saver saver;
+        };
+        std::vector<Plan> plans(saverCount);
+        const QString run = QString::fromLatin1(QTest::currentDataTag());
+        const qint64 conflictsBefore = conflicts();
+        for (int s = 0; s < saverCount; ++s) {
+            Plan& plan = plans[size_t(s)];
+            plan.company = s < saverCount / 2 ? books.alpha : books.beta;
+            plan.user = s % 2 ? books.bert : books.annie;
+            const QStringList accounts = plan.company == books.alpha ? QStringList{"100.11111", "200.11111"}
+                                                                     : QStringList{"100.11111"};
+            const QString tag = QStringLiteral("%1 saver %2").arg(run).arg(s + 1);
+            const quint32 seed = 2200 + quint32(s) + quint32(killed) * 100;
+            plan.entries = journalMix(seed, entryCount, tag, accounts);
+            startSaver(plan.saver, books.database, 1 + s % Nodes, plan.user, plan.company, saverCount, 1, "journalmix",
+                       {QString::number(seed), QString::number(entryCount), tag, accounts.join(',')});
+        }
+
+        if (killed > 0) {
+            // Once the savers are a third of the way, the node goes as in a power cut; the savers
+            // on it go on through the next node, and it comes back while they work.
+            const QDeadlineTimer deadline(240000);
+            qsizetype begun = 0;
+            while (begun < saverCount * entryCount / 3 && !deadline.hasExpired()) {
+                begun = 0;
+                for (Plan& plan : plans) {
+                    plan.saver.process->waitForReadyRead(20);
+                    plan.saver.read();
+                    begun += plan.saver.lines.filter(QRegularExpression(QStringLiteral("^entry\t"))).size();
+                }
+            }
+            QVERIFY(galera("kill", killed));
+            ++tally.kills;
+            QThread::sleep(2);
+            QVERIFY(galera("rejoin", killed));
+        }
+
+        LoadOutcome outcome;
+        for (Plan& plan : plans) {
+            QVERIFY(plan.saver.process->waitForFinished(300000));
+            plan.saver.read();
+            plan.saver.lines << QString::fromUtf8(plan.saver.process->readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts);
+            QCOMPARE(plan.saver.process->exitCode(), 0);
+            QVERIFY2(plan.saver.lines.contains("done"), qPrintable(plan.saver.lines.join(" / ")));
+            addOutcome(outcome, plan.entries, plan.saver.lines, plan.company, plan.user);
+        }
+        QCOMPARE(outcome.unexpected, QStringList());
+        const QMap<QString, QStringList>& expected = outcome.saved;
+        checkEveryNode(books.database);
+
+        const QString thisRun = run + QStringLiteral(" saver %");
+        const QMap<QString, int> headers = headerCounts(*books.db, thisRun);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const int times = headers.value(it.key());
+            ++tally.saves;
+            tally.lost += times < 1 ? 1 : 0;
+            tally.duplicated += times > 1 ? times - 1 : 0;
+        }
+        for (const QString& description : std::as_const(outcome.refused))
+            tally.duplicated += headers.value(description);   // its user will type it again
+        QCOMPARE(headers.size(), expected.size());
+        QCOMPARE(storedEntries(*books.db, thisRun), expected);
+        numbersUniqueAndUnbroken(books.database);
+        qInfo("%lld entries saved; %d saves refused with the program's message; %lld saves lost to another "
+              "node's at the same moment and made again",
+              qint64(expected.size()), outcome.refusedSaves, conflicts() - conflictsBefore);
+        QVERIFY(expected.size() > saverCount * entryCount / 2);
+    }
+
+    // Two users on two nodes save the same thing at the same moment: both have passed the
+    // program's read-before-write checks when they write. One is stored; the other user hears
+    // the register's own message, never a database error.
+    void sameThingSavedOnTwoNodes_data() { sameThingRows(); }
+
+    void sameThingSavedOnTwoNodes()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(int, at);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, refusals);
+        const QString database = QStringLiteral("race_%1").arg(++m_races);
+        const Books books(database, true, false);
+        Saver a, b;
+        startSaver(a, database, 1, books.annie, books.alpha, 2, at, action, first);
+        startSaver(b, database, 2, books.bert, books.alpha, 2, at, action, second);
+        for (Saver* saver : {&a, &b}) {
+            QVERIFY(saver->finish());
+            QCOMPARE(saver->process->exitCode(), 0);
+            QVERIFY2(saver->lines.contains("barrier"), qPrintable(saver->lines.join(" / ")));
+        }
+        QVERIFY(nodesSettled());
+        const qint64 count = firstCell(*books.db, stored).toLongLong();
+        tally.lost += count < 1 ? 1 : 0;
+        tally.duplicated += count > 1 ? int(count - 1) : 0;
+        QCOMPARE(count, 1);
+        const QStringList heard = a.messages() + b.messages();
+        QCOMPARE(heard.size(), 1);
+        QVERIFY2(refusals.contains(heard[0]), qPrintable(heard[0]));
+        checkEveryNode(database);
+    }
+
+    // A desktop whose node is killed while it sits idle goes on with its next request on the
+    // next node: the journal entry it saves then is stored once, and its user hears nothing.
+    void desktopGoesOnWhenItsNodeIsKilled()
+    {
+        QStringList heard;
+        setMessageResponder([&](const QString&, const QString& text, bool) {
+            heard << text;
+            return true;
+        });
+        const auto quiet = qScopeGuard([] { setMessageResponder({}); });
+        const Books& books = *m_books;
+        std::unique_ptr<TfrmMain> window = StartUp(Settings(settingsFile(3, books.database)));
+        QVERIFY(window);
+        window->show();
+        RunHandler([&] { window->Login(books.annie); });
+        selectComboId(window->cbCompany, books.alpha);
+        window->RefreshFilters();
+        QCOMPARE(firstCell(*window->fdcMain, "SELECT @@port").toInt(), FirstPort + 3);
+
+        QVERIFY(galera("kill", 3));
+        ++tally.kills;
+        RegisterDriver driver(*window);
+        QVERIFY(driver.run(QStringLiteral("journal"),
+                           {"After the node went", "100.11111|Moved over|125.50", "200.11111|Moved over|-125.50"}));
+        QCOMPARE(heard, QStringList());
+        QCOMPARE(firstCell(*window->fdcMain, "SELECT @@port").toInt(), FirstPort + 1);
+        window->close();
+        window.reset();
+
+        QVERIFY(galera("rejoin", 3));
+        const qint64 count = firstCell(*books.db, "SELECT COUNT(*) FROM transactions "
+                                          "WHERE `transaction description` = 'After the node went'")
+                                 .toLongLong();
+        ++tally.saves;
+        tally.lost += count < 1 ? 1 : 0;
+        tally.duplicated += count > 1 ? int(count - 1) : 0;
+        QCOMPARE(count, 1);
+        checkEveryNode(books.database);
+    }
+
+private:
+    // Saves that the cluster refused at commit because another node's save of the same rows (the
+    // same journal entry number, the same month total) came first, as the nodes counted them.
+    static qint64 conflicts()
+    {
+        qint64 total = 0;
+        for (int n = 1; n <= Nodes; ++n) {
+            auto c = onNode(n, {});
+            for (const char* status : {"wsrep_local_cert_failures", "wsrep_local_bf_aborts"})
+                total += storedRows(*c, QStringLiteral("SHOW STATUS LIKE '%1'").arg(status)).value(0).value(1).toLongLong();
+        }
+        return total;
+    }
+
+    // On every node, each company's journal entry numbers are distinct and without a gap: no two
+    // nodes handed out the same number, and none was skipped.
+    static void numbersUniqueAndUnbroken(const QString& database)
+    {
+        for (int n = 1; n <= Nodes; ++n) {
+            auto c = onNode(n, database);
+            const QList<QStringList> broken = storedRows(
+                *c, "SELECT `company id`, COUNT(*), COUNT(DISTINCT `transaction number`), "
+                    "MAX(`transaction number`) - MIN(`transaction number`) + 1 FROM transactions "
+                    "GROUP BY `company id` HAVING COUNT(*) <> COUNT(DISTINCT `transaction number`) "
+                    "OR COUNT(*) <> MAX(`transaction number`) - MIN(`transaction number`) + 1");
+            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("node %1: ").arg(n) + broken.value(0).join('|')));
+        }
+    }
+};
+
+QTEST_MAIN(TestCluster)
+#include "tst_cluster.moc"
