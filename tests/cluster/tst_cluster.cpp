@@ -323,6 +323,54 @@ private slots:
         QVERIFY(expected.size() > saverCount * entryCount / 2);
     }
 
+    // A save whose node is killed in its middle, before it sends its COMMIT or just as it is
+    // about to: its user is told it was not saved, and no node holds any of it.
+    void saveCutOffByItsNode_data()
+    {
+        QTest::addColumn<int>("fromTheEnd");   // the request of OK held while the node goes, 0 = the last
+        QTest::newRow("before the commit") << 1;
+        QTest::newRow("at the commit") << 0;
+    }
+
+    void saveCutOffByItsNode()
+    {
+        QFETCH(int, fromTheEnd);
+        const Books& books = *m_books;
+        const QString description = QStringLiteral("Cut off %1").arg(QString::fromLatin1(QTest::currentDataTag()));
+        const QStringList entry{description, "100.11111|Cut off|10.00", "200.11111|Cut off|-10.00"};
+        // How many requests OK makes for such an entry, the COMMIT last.
+        Saver probe;
+        startSaver(probe, books.database, 2, books.annie, books.alpha, 0, 0, "journal",
+                   {QStringLiteral("Probe ") + description, entry[1], entry[2]});
+        QVERIFY(probe.finish());
+        const QStringList counted = probe.lines.filter(QRegularExpression(QStringLiteral("^requests\t")));
+        QCOMPARE(counted.size(), 1);
+        const int held = counted[0].mid(9).toInt() - fromTheEnd;
+
+        Saver saver;
+        startSaver(saver, books.database, 2, books.annie, books.alpha, 2, held, "journal", entry);
+        QVERIFY(saver.waitForLine(QStringLiteral("barrier")));
+        QVERIFY(galera("kill", 2));
+        ++tally.kills;
+        QFile release(m_folder.filePath(QStringLiteral("barrier-") + QTest::currentDataTag() + QStringLiteral("/release")));
+        QVERIFY(release.open(QIODevice::WriteOnly));
+        release.close();
+        QVERIFY(saver.finish());
+        QCOMPARE(saver.process->exitCode(), 0);
+        QCOMPARE(saver.messages(), QStringList{"Journal entry could not be saved.  Please try again."});
+
+        QVERIFY(galera("rejoin", 2));
+        checkEveryNode(books.database);
+        for (int n = 1; n <= Nodes; ++n) {
+            const qint64 count = firstCell(*onNode(n, books.database),
+                                           QStringLiteral("SELECT COUNT(*) FROM transactions WHERE "
+                                                          "`transaction description` = '%1'").arg(description))
+                                     .toLongLong();
+            tally.duplicated += int(count);   // its user will type it again
+            QCOMPARE(count, 0);
+        }
+    }
+
     // Two users on two nodes save the same thing at the same moment: both have passed the
     // program's read-before-write checks when they write. One is stored; the other user hears
     // the register's own message, never a database error.
