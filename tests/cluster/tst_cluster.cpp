@@ -400,7 +400,7 @@ private slots:
         tally.duplicated += count > 1 ? int(count - 1) : 0;
         QCOMPARE(count, 1);
         const QStringList heard = a.messages() + b.messages();
-        QCOMPARE(heard.size(), 1);
+        QVERIFY2(heard.size() == 1, qPrintable(a.lines.join(" / ") + QStringLiteral(" // ") + b.lines.join(" / ")));
         QVERIFY2(refusals.contains(heard[0]), qPrintable(heard[0]));
         checkEveryNode(database);
     }
