@@ -794,25 +794,31 @@ int compare(const QString& socket, const QString& database, const QString& journ
             if (!warm)
                 b.sample.ms << ms;
         }
-        if (large) {
-            const double alone = msPerSave(socket, database, company, saveDate, 1, savesEach);
-            const double sixteen = msPerSave(socket, database, company, saveDate, 16, savesEach);
-            const StartRun bareRun = startAndWait({bare});
-            const StartRun oursRun = startAndWait(startCommand);
-            reportRows = oursRun.rest.section(QLatin1Char(' '), 1, 1);
-            if (!warm) {
-                saveAlone.ms << alone;
-                saveSixteen.ms << sixteen;
-                startBare.ms << bareRun.readyMs;
-                startOurs.ms << oursRun.readyMs;
-                loginToReport.ms << oursRun.rest.section(QLatin1Char(' '), 0, 0).toDouble();
-            }
-        }
         if (!warm) {
             oursFirst.ms << f;
             oursAll.ms << all;
             std::fprintf(stderr, "round %d of %d: ours %.0f ms, ledger %.0f ms, first year %.0f ms, All %.0f ms\n",
                          round, rounds, a, ledgerTimes.ms.last(), f, all);
+        }
+    }
+
+    // Saving and the start in rounds of their own after the reports' rounds: the writes of 170
+    // entries a round, still being flushed, slowed the report that came next in the round.
+    for (int round = 0; large && round <= rounds; ++round) {
+        const bool warm = round == 0;
+        const double alone = msPerSave(socket, database, company, saveDate, 1, savesEach);
+        const double sixteen = msPerSave(socket, database, company, saveDate, 16, savesEach);
+        const StartRun bareRun = startAndWait({bare});
+        const StartRun oursRun = startAndWait(startCommand);
+        reportRows = oursRun.rest.section(QLatin1Char(' '), 1, 1);
+        if (!warm) {
+            saveAlone.ms << alone;
+            saveSixteen.ms << sixteen;
+            startBare.ms << bareRun.readyMs;
+            startOurs.ms << oursRun.readyMs;
+            loginToReport.ms << oursRun.rest.section(QLatin1Char(' '), 0, 0).toDouble();
+            std::fprintf(stderr, "round %d of %d: saving %.1f ms alone, %.1f ms at 16; start %.1f ms, bare %.1f ms\n",
+                         round, rounds, alone, sixteen, oursRun.readyMs, bareRun.readyMs);
         }
     }
 
