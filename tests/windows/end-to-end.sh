@@ -81,7 +81,7 @@ cmp -s "$program_folder/Orvane Accounting.ini" "$work/settings.ini" || fail "the
 echo "installed ${#installed[@]} files, the uninstaller, the Start-menu entry and the settings file"
 
 step "Orvane.exe --version"
-version=$(wine "$program_folder/Orvane.exe" --version 2>/dev/null | tr -d '\r')
+version=$(wine "$program_folder/Orvane.exe" --version 2>/dev/null | tr -d '\r') || true
 expected="Orvane $(basename "$setup" | sed -n 's/^orvane-accounting-\(.*\)-setup\.exe$/\1/p')"
 [ "$version" = "$expected" ] || fail "Orvane.exe --version printed \"$version\", not \"$expected\""
 echo "$version"
