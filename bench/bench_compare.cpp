@@ -767,8 +767,22 @@ int compare(const QString& socket, const QString& database, const QString& journ
 
     for (int round = 0; round <= rounds; ++round) {
         const bool warm = round == 0;   // the first round only warms the server's caches
-        const double a = ourTrialBalance(w, company, last);
+        // At scale 10 the two years are timed one right after the other, the first year first in
+        // every other round: the first measure of a round comes after the last round's reading
+        // of ten million lines and was slowed by it (the tenth year, measured there, took 2.7
+        // times the first year at the median, while the two reports on their own took the same).
+        double a = 0, f = 0;
+        const bool firstYearFirst = large && round % 2 == 1;
+        if (firstYearFirst) {
+            f = ourTrialBalance(w, company, first);
+            shapeFirst = gridShape(w);
+        }
+        a = ourTrialBalance(w, company, last);
         shapeOne = gridShape(w);
+        if (large && !firstYearFirst) {
+            f = ourTrialBalance(w, company, first);
+            shapeFirst = gridShape(w);
+        }
         for (Bound& b : bound) {
             const double ms = runBound(*c, b);
             if (!warm)
@@ -785,8 +799,10 @@ int compare(const QString& socket, const QString& database, const QString& journ
                 hledgerKb = qMax(hledgerKb, hr.maxRssKb);
             }
         }
-        const double f = ourTrialBalance(w, company, first);
-        shapeFirst = gridShape(w);
+        if (!large) {
+            f = ourTrialBalance(w, company, first);
+            shapeFirst = gridShape(w);
+        }
         const double all = ourTrialBalance(w, 0, last);
         shapeAll = gridShape(w);
         for (Bound& b : boundAll) {
