@@ -111,10 +111,11 @@ bool nodesSettled()
 QStringList contents(db::Connection& c)
 {
     QStringList tables;
-    for (const QString& table : {"wp_users", "wp_usermeta", "companies", "access", "`cost centres`", "accounts",
-                                 "`financial years`", "`financial periods`", "transactions", "`transaction details`",
-                                 "`account month totals`"})
-        tables << table + u' ' + storedRows(c, QStringLiteral("CHECKSUM TABLE ") + table).value(0).value(1);
+    for (const char* table : {"wp_users", "wp_usermeta", "companies", "access", "`cost centres`", "accounts",
+                              "`financial years`", "`financial periods`", "transactions", "`transaction details`",
+                              "`account month totals`", "`account year totals`"})
+        tables << QLatin1String(table) + u' '
+                      + storedRows(c, QStringLiteral("CHECKSUM TABLE ") + QLatin1String(table)).value(0).value(1);
     return tables;
 }
 
