@@ -32,19 +32,6 @@ const QString NoCreate = QStringLiteral(
 const QString NoTrialBalanceView =
     QStringLiteral("The selected company/companies does not all have view access to the trial balance.");
 
-// The first row of `object`: its object row for cost centre 0, else its account row of that
-// cost centre number. -1 when there is none.
-int rowOf(const StringGrid* sg, int object, int costCentre = 0)
-{
-    for (int r = 1; r < sg->rowCount(); ++r) {
-        if (sg->cell(TB.ObjectNumber, r).toInt() != object)
-            continue;
-        if (costCentre == 0 ? !sg->cell(TB.Level, r).isEmpty() : sg->cell(TB.CostCentreNumber, r).toInt() == costCentre)
-            return r;
-    }
-    return -1;
-}
-
 Money money(const QString& text)
 {
     const std::optional<Money> m = Money::parse(text, QLocale::c());
@@ -264,7 +251,7 @@ private slots:
         sample::addYear(*f.db, f.alpha, "FY", yearStart);
         f.post(LedgerLines);
         TfrmMain& w = f.start(company == "All" ? 0 : f.alpha);
-        const int row = rowOf(w.sgTB, object, costCentre);
+        const int row = trialBalanceRow(w.sgTB, object, costCentre);
         QVERIFY(row > 0);
         const QString cell = w.sgTB->cell(TB.OpeningBalance + column, row);
         QCOMPARE(cell, amount);
@@ -333,7 +320,7 @@ private slots:
         sample::addYear(*f.db, f.alpha, "FY", QDate(2025, 1, 1));
         f.post(LedgerLines);
         TfrmMain& w = f.start(f.alpha);
-        w.sgTB->moveToCell(TB.ObjectDescription, rowOf(w.sgTB, 11111, 100));
+        w.sgTB->moveToCell(TB.ObjectDescription, trialBalanceRow(w.sgTB, 11111, 100));
         f.messages.expect("Please select an amount of the trial balance first.");
         QTest::mouseClick(w.btnJournalLines, Qt::LeftButton);
         QVERIFY(f.messages.allConsumed());
@@ -347,7 +334,7 @@ private slots:
         sample::addYear(*f.db, f.alpha, "FY", QDate(2025, 1, 1));
         f.post(LedgerLines);
         TfrmMain& w = f.start(f.alpha);
-        w.sgTB->moveToCell(TB.OpeningBalance + 1, rowOf(w.sgTB, 11111, 100));
+        w.sgTB->moveToCell(TB.OpeningBalance + 1, trialBalanceRow(w.sgTB, 11111, 100));
         selectComboId(w.cbCompany, 0);   // chosen without the refresh, so the grid stays
         f.messages.expect(NoTrialBalanceView);
         QTest::mouseClick(w.btnJournalLines, Qt::LeftButton);
@@ -365,7 +352,7 @@ private slots:
         QCOMPARE(w.sgTB->contextMenuPolicy(), Qt::ActionsContextMenu);
         QVERIFY(w.sgTB->actions().contains(w.acJournalLines));
         QCOMPARE(w.acJournalLines->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
-        w.sgTB->moveToCell(TB.OpeningBalance + 1, rowOf(w.sgTB, 11111, 100));
+        w.sgTB->moveToCell(TB.OpeningBalance + 1, trialBalanceRow(w.sgTB, 11111, 100));
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -395,7 +382,7 @@ private slots:
         const QString lineRows = QStringLiteral("SELECT * FROM `transaction details` ORDER BY id");
         const QStringList before = rowsOf(*f.db, lineRows);
         TfrmMain& w = f.start(f.alpha);
-        w.sgTB->moveToCell(TB.OpeningBalance + 2, rowOf(w.sgTB, 11111, 100));
+        w.sgTB->moveToCell(TB.OpeningBalance + 2, trialBalanceRow(w.sgTB, 11111, 100));
 
         bool viewed = false;
         onDialog<TfrmJournalLines>(f.dialogs, [&](TfrmJournalLines& d) {
@@ -470,8 +457,8 @@ private slots:
         selectComboId(w.cbFinancialPeriod, february);
         emit w.cbFinancialPeriod->activated(w.cbFinancialPeriod->currentIndex());
         QCOMPARE(w.lblPeriodOpen->text(), QStringLiteral("Period Open: Yes"));
-        w.sgTB->moveToCell(TB.OpeningBalance + 2, rowOf(w.sgTB, 11111, 100));
-        QCOMPARE(w.sgTB->cell(TB.OpeningBalance + 2, rowOf(w.sgTB, 11111, 100)), QStringLiteral("250.75"));
+        w.sgTB->moveToCell(TB.OpeningBalance + 2, trialBalanceRow(w.sgTB, 11111, 100));
+        QCOMPARE(w.sgTB->cell(TB.OpeningBalance + 2, trialBalanceRow(w.sgTB, 11111, 100)), QStringLiteral("250.75"));
 
         onDialog<TfrmJournalLines>(f.dialogs, [&](TfrmJournalLines& d) {
             d.dbgJournalLines->setCurrentIndex(d.model->index(0, 1));
@@ -507,7 +494,7 @@ private slots:
                               QStringLiteral("8|2025-02-01|Reversal of JE 7|2|%1|Fee back|250.75")
                                   .arg(f.accounts["A:100:41110"])}));
         // The grid was computed again when the window closed: February nets to nothing.
-        QCOMPARE(w.sgTB->cell(TB.OpeningBalance + 2, rowOf(w.sgTB, 11111, 100)), QStringLiteral("0"));
+        QCOMPARE(w.sgTB->cell(TB.OpeningBalance + 2, trialBalanceRow(w.sgTB, 11111, 100)), QStringLiteral("0"));
     }
 
     void reversalChecks_data()
@@ -538,7 +525,7 @@ private slots:
                          "period open", periodOpen);
         TfrmMain& w = f.start(all ? 0 : f.alpha);
         const QString before = rowsOf(*f.db, QStringLiteral("SELECT COUNT(*) FROM transactions")).value(0);
-        w.sgTB->moveToCell(TB.OpeningBalance + 1, rowOf(w.sgTB, 11111, 100));
+        w.sgTB->moveToCell(TB.OpeningBalance + 1, trialBalanceRow(w.sgTB, 11111, 100));
         onDialog<TfrmJournalLines>(f.dialogs, [&](TfrmJournalLines& d) {
             QCOMPARE(d.model->rowCount(), 1);
             d.dbgJournalLines->setCurrentIndex(d.model->index(0, 1));
