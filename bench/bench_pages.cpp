@@ -10,9 +10,9 @@
 // Each measure runs once to warm the server's caches and then RUNS times; it prints the least,
 // the median and the greatest time, and the parts of the list refresh on their own.
 //
-//   bench_pages SOCKET DATABASE [RUNS] [list|lines]
-// With "list" only the journal list is measured, with "lines" only the journal lines; neither
-// stores an entry.
+//   bench_pages SOCKET DATABASE [RUNS] [list|lines|balance]
+// With "list" only the journal list is measured, with "lines" only the journal lines, with
+// "balance" only the trial balance; none of them stores an entry.
 
 #include "BenchWindow.h"
 #include "LedgerGenerator.h"
@@ -298,13 +298,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS] [list|lines]\n");
+        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS] [list|lines|balance]\n");
         return 2;
     }
     if (args.size() > 3)
         runs = qMax(1, args[3].toInt());
     const bool listOnly = args.size() > 4 && args[4] == QLatin1String("list");
     const bool linesOnly = args.size() > 4 && args[4] == QLatin1String("lines");
+    const bool balanceOnly = args.size() > 4 && args[4] == QLatin1String("balance");
     bench::printMessages();
     try {
         db::ServerSettings server;
@@ -326,6 +327,11 @@ int main(int argc, char* argv[])
 
         if (linesOnly) {
             journalLines(w, l);
+            return 0;
+        }
+        if (balanceOnly) {
+            trialBalance(w, l, first, "trial balance, one company, its year");
+            trialBalance(w, l, all, "trial balance, All, same year chosen");
             return 0;
         }
         journalList(w, l, first, "journal list, one company, busiest period");

@@ -318,5 +318,15 @@ CREATE TRIGGER `account year totals month removed` AFTER DELETE ON `account mont
   ON DUPLICATE KEY UPDATE amount = `account year totals`.amount + VALUES(amount);
 
 -- ------------------------------------------------------------------------------------------------
+-- Version 5: the month totals reached by company and month.
+
+-- The trial balance reads the months of its year for the companies it shows. Through the primary
+-- key, which leads with the account, that means every month of each account's whole history;
+-- by company and month it is the year's months alone, and with the amount in the index the rows
+-- themselves are not read. Built beside the table while users go on saving.
+ALTER TABLE `account month totals`
+  ADD INDEX IF NOT EXISTS ix_month_totals_company_month (`company id`, month, `account id`, amount);
+
+-- ------------------------------------------------------------------------------------------------
 -- Version stamp: the version of the last part above, which a database made from this file is at.
-INSERT INTO `schema version` (version) VALUES (4);
+INSERT INTO `schema version` (version) VALUES (5);

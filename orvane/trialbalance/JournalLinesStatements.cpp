@@ -20,8 +20,8 @@ QString numbers(const QList<int>& values)
 }
 
 // The conditions that put a line in the cell, on the line's account, cost centre and object and
-// on its header. The accounts' lines are chosen by the account's company, as the amounts are
-// summed; the result of earlier years by the header's company, as it is summed.
+// on its header. The accounts' lines are chosen by the account's company and the header's, as
+// the amounts are summed; the result of earlier years by the header's company, as it is summed.
 QStringList CellConditionLines(const TBCell& cell)
 {
     if (cell.objectNumbers.isEmpty() || cell.companyIds.isEmpty())
@@ -33,6 +33,7 @@ QStringList CellConditionLines(const TBCell& cell)
         lines << QStringLiteral("and (`cost centres`.`cost centre number` = ") + QString::number(cell.costCentreNumber)
                      + QLatin1Char(')');
     lines << CompanyConditionLines(QStringLiteral("`cost centres`.`company id`"), cell.companyIds, cell.all);
+    lines << CompanyConditionLines(QStringLiteral("transactions.`company id`"), cell.companyIds, cell.all);
     if (cell.openingBalance) {
         lines << QStringLiteral("and (objects.`posting type` = \"Balance Sheet\")")
               << QStringLiteral("and (transactions.`transaction date` <= ") + quoted(cell.yearStart.addDays(-1))

@@ -103,7 +103,7 @@ QDate FirstOfYear(const QDate& date)
     return QDate(date.year(), 1, 1);
 }
 
-QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& companyCondition)
+QStringList AmountsStatement(const PeriodSegments& segments, const QList<int>& companyIds, bool all)
 {
     if (segments.boundaries.isEmpty())
         return {};
@@ -112,6 +112,8 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
     // Every calendar year before the one the first boundary falls in lies wholly before it, in
     // segment 0: one total per account and year instead of twelve.
     const QDate history = FirstOfYear(segments.boundaries.first());
+    const QStringList accountCompany =
+        CompanyConditionLines(QStringLiteral("`cost centres`.`company id`"), companyIds, all);
 
     // Whole years before the first boundary from their totals.
     QStringList lines{QStringLiteral("SELECT totals.`account id`, 0 AS `segment`, SUM(totals.amount) AS amount"),
@@ -120,18 +122,21 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
                       QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)"),
                       QStringLiteral("and (totals.`account id` = accounts.id)"),
                       QStringLiteral("and (totals.year < ") + quoted(history) + QLatin1Char(')')};
-    lines << companyCondition;
+    lines << accountCompany;
+    lines << CompanyConditionLines(QStringLiteral("totals.`company id`"), companyIds, all);
     lines << QStringLiteral("GROUP BY totals.`account id`");
 
-    // Whole months from their totals.
+    // Whole months from their totals, one row a total: by company and month through the totals'
+    // index, which reads the year's months alone (by account it would read every month of every
+    // account's history), and without grouping, which would cost the server more than the
+    // program's adding up of a segment's months does. The accounts are not joined: the program
+    // keeps the sums of the shown companies' accounts.
     lines << QStringLiteral("UNION ALL") << QStringLiteral("SELECT totals.`account id`,");
     lines << SegmentCaseLines(QStringLiteral("totals.month"), segments.boundaries);
-    lines << QStringLiteral("AS `segment`, SUM(totals.amount) AS amount")
-          << QStringLiteral("FROM `cost centres`, accounts, `account month totals` AS totals")
+    lines << QStringLiteral("AS `segment`, totals.amount")
+          << QStringLiteral("FROM `account month totals` AS totals")
           << QStringLiteral("WHERE")
-          << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")
-          << QStringLiteral("and (totals.`account id` = accounts.id)")
-          << QStringLiteral("and (totals.month >= ") + quoted(history) + QLatin1Char(')')
+          << QStringLiteral("(totals.month >= ") + quoted(history) + QLatin1Char(')')
           << QStringLiteral("and ") + BeforeCondition(QStringLiteral("totals.month"), yearEnd);
     if (!split.isEmpty()) {
         QStringList months;
@@ -139,8 +144,7 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
             months << quoted(month);
         lines << QStringLiteral("and (totals.month NOT IN (") + months.join(QStringLiteral(", ")) + QStringLiteral("))");
     }
-    lines << companyCondition;
-    lines << QStringLiteral("GROUP BY totals.`account id`, `segment`");
+    lines << CompanyConditionLines(QStringLiteral("totals.`company id`"), companyIds, all);
     if (split.isEmpty())
         return lines;
 
@@ -156,13 +160,14 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& 
     lines << QStringLiteral("AS `segment`")
           << QStringLiteral("FROM transactions")
           << QStringLiteral("WHERE ") + BeforeCondition(QStringLiteral("`transaction date`"), yearEnd)
-                 + QStringLiteral(" and (") + WithinMonthsCondition(split) + QLatin1Char(')')
-          << QStringLiteral("LIMIT 18446744073709551615) AS headers")
+                 + QStringLiteral(" and (") + WithinMonthsCondition(split) + QLatin1Char(')');
+    lines << CompanyConditionLines(QStringLiteral("`company id`"), companyIds, all);
+    lines << QStringLiteral("LIMIT 18446744073709551615) AS headers")
           << QStringLiteral("WHERE")
           << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")
           << QStringLiteral("and (`transaction details`.`account id` = accounts.id)")
           << QStringLiteral("and (headers.id = `transaction details`.`transaction id`)");
-    lines << companyCondition;
+    lines << accountCompany;
     lines << QStringLiteral("GROUP BY `transaction details`.`account id`, headers.`segment`");
     return lines;
 }

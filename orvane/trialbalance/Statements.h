@@ -33,13 +33,13 @@ QDate FirstOfYear(const QDate& date);
 // lines are summed one by one; every other month counts whole in one segment, from its total.
 QList<QDate> SplitMonths(const QList<QDate>& boundaries);
 
-// Per account and segment (`segment`, numbered as in `segments`), the sum of the account's
-// lines dated before the last boundary, so the program can share them out over the columns:
-// the calendar years before the first boundary's from the account year totals, whole months
-// from the account month totals, the months a boundary cuts from their lines.
-// `companyCondition` is on `cost centres`.`company id` (the account's company). Empty for no
-// boundaries.
-QStringList AmountsStatement(const PeriodSegments& segments, const QStringList& companyCondition);
+// Per account and segment (`segment`, numbered as in `segments`), sums of the account's lines
+// dated before the last boundary, so the program can add them up into the columns: the
+// calendar years before the first boundary's from the account year totals, whole months from
+// the account month totals (a row a month), the months a boundary cuts from their lines. The
+// lines are those of the companies' entries (one of `companyIds`, any of them for "All"); an
+// account may have rows of more than one kind and segment. Empty for no boundaries.
+QStringList AmountsStatement(const PeriodSegments& segments, const QList<int>& companyIds, bool all);
 
 // The result of earlier years: the sum `amount` of the income statement lines of the companies
 // (by the header's company; any of `companyIds` for "All") dated before `yearStart`.

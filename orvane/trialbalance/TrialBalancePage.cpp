@@ -131,22 +131,24 @@ void TfrmMain::RefreshFilterstsTrialBalance()
     // With amounts the accounts of one cost centre number on one object form one row.
     const QList<TBAccountRow> accountRows = AccountRowsOf(accounts, withPeriods);
 
-    // Amounts: one grouped statement for every account, one for the result of earlier years.
+    // Amounts: one statement for every account's sums, one for the result of earlier years.
     const int amountColumns = withPeriods ? int(periods.size()) + 1 : 0;
     QHash<int, QVector<Money>> accountAmounts;
     Money earlierResult;
     if (withPeriods && !periods.isEmpty() && !companyIds.isEmpty()) {
         const PeriodSegments segments = SegmentPeriods(periods);
-        qrTransactionDetails.setSql(AmountsStatement(
-            segments, CompanyConditionLines(QStringLiteral("`cost centres`.`company id`"), companyIds, all)));
+        qrTransactionDetails.setSql(AmountsStatement(segments, companyIds, all));
         qrTransactionDetails.open();
+        // Hundreds of thousands of rows for "All": the fields are found once, not on every row.
+        const db::Field accountId = qrTransactionDetails.fieldByName(QStringLiteral("account id"));
+        const db::Field segment = qrTransactionDetails.fieldByName(QStringLiteral("segment"));
+        const db::Field amount = qrTransactionDetails.fieldByName(QStringLiteral("amount"));
         QList<SegmentSum> sums;
+        sums.reserve(qrTransactionDetails.recordCount());
         for (qrTransactionDetails.first(); !qrTransactionDetails.eof(); qrTransactionDetails.next()) {
-            if (qrTransactionDetails.fieldByName(QStringLiteral("segment")).isNull())
+            if (segment.isNull())
                 continue;
-            sums.append({int(qrTransactionDetails.fieldByName(QStringLiteral("account id")).asInteger()),
-                         int(qrTransactionDetails.fieldByName(QStringLiteral("segment")).asInteger()),
-                         qrTransactionDetails.fieldByName(QStringLiteral("amount")).asMoney()});
+            sums.append({int(accountId.asInteger()), int(segment.asInteger()), amount.asMoney()});
         }
         QSet<int> balanceSheetAccounts;
         for (const TBAccount& a : std::as_const(accounts))

@@ -258,8 +258,6 @@ void Query::open()
     ResultSet result = m_connection->execute(statement.sql, valuesFor(statement.order));
     m_fields = std::move(result.fields);
     m_rows = std::move(result.rows);
-    for (int c = 0; c < m_fields.size(); ++c)
-        m_fieldIndex.insert(m_fields[c].name.toLower(), c);
     m_state = State::Browse;
     m_row = 0;
     m_atBof = true;
@@ -275,7 +273,6 @@ qint64 Query::execute()
 void Query::close()
 {
     m_fields.clear();
-    m_fieldIndex.clear();
     m_rows.clear();
     m_row = 0;
     m_atBof = true;
@@ -335,9 +332,15 @@ void Query::last()
     m_atBof = false;
 }
 
+// Names are compared without regard to case; of two columns with one name the later is meant.
+// A scan of the few columns a result has, as callers ask for a field on every row they read:
+// it allocates nothing, where a lower-cased copy of the name for a hash would on every call.
 int Query::fieldIndex(const QString& name) const
 {
-    return m_fieldIndex.value(name.toLower(), -1);
+    for (int c = int(m_fields.size()) - 1; c >= 0; --c)
+        if (m_fields[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
 }
 
 Field Query::fieldByName(const QString& name)

@@ -108,7 +108,6 @@ private:
     QStringList m_lines;
     QHash<QString, QVariant> m_params;
     QVector<FieldInfo> m_fields;
-    QHash<QString, int> m_fieldIndex;
     QVector<QVector<QVariant>> m_rows;
     int m_row = 0;
     bool m_atBof = true;

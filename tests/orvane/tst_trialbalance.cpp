@@ -315,27 +315,28 @@ private slots:
         const QStringList all = CompanyConditionLines("`companies`.id", {7, 9}, true);
         QCOMPARE(all, (QStringList{" and ((`companies`.id = 7)", " or (`companies`.id = 9)", ")"}));
         QVERIFY(CompanyConditionLines("`companies`.id", {}, true).isEmpty());
-        // Whole months come from the month totals alone.
+        // Whole months come from the month totals alone, a row each, by the entries' company.
         const PeriodSegments s = SegmentPeriods({{1, QDate(2025, 1, 1), QDate(2025, 1, 31)}});
-        const QString amountsText = AmountsStatement(s, one).join('\n');
+        const QString amountsText = AmountsStatement(s, {7}, false).join('\n');
         QVERIFY(amountsText.contains("WHEN (totals.month <= \"2024-12-31\") THEN 0"));
         QVERIFY(amountsText.contains("WHEN (totals.month <= \"2025-01-31\") THEN 1"));
         QVERIFY(amountsText.contains("and (totals.month <= \"2025-01-31\")"));
-        QVERIFY(amountsText.contains(" and (`companies`.id = 7)\nGROUP BY totals.`account id`, `segment`"));
+        QVERIFY(amountsText.endsWith("FROM `account month totals` AS totals\nWHERE\n(totals.month >= \"2025-01-01\")\n"
+                                     "and (totals.month <= \"2025-01-31\")\n and (totals.`company id` = 7)"));
         QVERIFY(!amountsText.contains("`transaction details`"));
         QVERIFY(!amountsText.contains(':'));   // no parameters: nothing typed reaches it
         // A month a boundary cuts is left out of the totals and summed from its lines.
         const PeriodSegments mid = SegmentPeriods({{1, QDate(2025, 1, 16), QDate(2025, 2, 15)}});
-        const QString midText = AmountsStatement(mid, one).join('\n');
+        const QString midText = AmountsStatement(mid, {7, 9}, true).join('\n');
         QVERIFY(midText.contains("and (totals.month NOT IN (\"2025-01-01\", \"2025-02-01\"))"));
         QVERIFY(midText.contains("WHEN (`transaction date` <= \"2025-01-15\") THEN 0"));
         QVERIFY(midText.contains("((`transaction date` >= \"2025-01-01\") and (`transaction date` <= \"2025-01-31\")) or "
                                  "((`transaction date` >= \"2025-02-01\") and (`transaction date` <= \"2025-02-28\"))"));
-        QVERIFY(midText.contains(" and (`companies`.id = 7)\nGROUP BY `transaction details`.`account id`, "
-                                 "headers.`segment`"));
+        QVERIFY(midText.contains(" and ((`company id` = 7)\n or (`company id` = 9)\n)\nLIMIT "));
+        QVERIFY(midText.contains(" and ((`cost centres`.`company id` = 7)\n or (`cost centres`.`company id` = 9)\n)\n"
+                                 "GROUP BY `transaction details`.`account id`, headers.`segment`"));
         QVERIFY(!midText.contains(':'));
-        QVERIFY(AmountsStatement(PeriodSegments{}, one).isEmpty());
-        QVERIFY(!amountsText.contains(':'));   // no parameters: nothing typed reaches it
+        QVERIFY(AmountsStatement(PeriodSegments{}, {7}, false).isEmpty());
     }
 
     // ---- the grid's shape --------------------------------------------------------------------
@@ -484,16 +485,18 @@ private slots:
     }
 
     // Periods from the 16th to the 15th: every boundary cuts a month, so those months are summed
-    // from their lines and the months before the year from their totals.
+    // from their lines and the months before the year from their totals (January's and
+    // February's, added up into the opening balance).
     void amountsInPeriodsThatCutMonths()
     {
         checkAmounts("A", QDate(2025, 3, 16), 0,
-                     {"A:100:11111|2025-01-10|100", "A:100:11111|2025-03-15|10", "A:100:11111|2025-03-16|1",
+                     {"A:100:11111|2025-01-10|100", "A:100:11111|2025-02-10|5", "A:100:11111|2025-03-15|10",
+                      "A:100:11111|2025-03-16|1",
                       "A:100:11111|2025-04-15|2", "A:100:11111|2025-04-16|4", "A:100:11111|2026-03-15|8",
                       "A:100:11111|2026-03-16|1000", "A:100:41110|2025-02-28|-50", "A:100:41110|2025-03-01|-7",
                       "A:100:41110|2025-03-16|-3"},
                      "-57",
-                     {"11111|100|10|110", "11111|100|11|3", "11111|100|12|4", "11111|100|22|8", "41110|100|10|0",
+                     {"11111|100|10|115", "11111|100|11|3", "11111|100|12|4", "11111|100|22|8", "41110|100|10|0",
                       "41110|100|11|-3", "38000|0|10|-57"});
     }
 

@@ -78,13 +78,15 @@ expect_totals() {   # database, what happened, what the table must hold
   diff=$(year_differences "$1")
   [ -z "$diff" ] || fail "$2: the year totals differ from the lines: $diff"
 }
-# The indexes through which a trial balance amount's journal lines are reached by date.
+# The indexes the upgrades add: those through which a trial balance amount's journal lines are
+# reached by date, and the one through which its month totals are reached by company and month.
 indexes() {
   sql "$1" -N -e "SELECT IFNULL(GROUP_CONCAT(DISTINCT INDEX_NAME ORDER BY INDEX_NAME), '') FROM information_schema.STATISTICS
                   WHERE TABLE_SCHEMA = '$1' AND INDEX_NAME IN ('ix_transaction_company_date_number',
-                        'ix_transaction_date_number', 'ix_detail_transaction_line_account')"
+                        'ix_transaction_date_number', 'ix_detail_transaction_line_account',
+                        'ix_month_totals_company_month')"
 }
-date_indexes=ix_detail_transaction_line_account,ix_transaction_company_date_number,ix_transaction_date_number
+added_indexes=ix_detail_transaction_line_account,ix_month_totals_company_month,ix_transaction_company_date_number,ix_transaction_date_number
 upgraded_totals="10 2024-12-01 1 100.10;10 2025-01-01 1 0.01;10 2025-01-01 2 7.00;11 2024-12-01 1 -100.10;11 2025-01-01 1 -0.01;12 2025-01-01 2 -7.00;"
 
 case_create_then_check() {
@@ -128,7 +130,7 @@ case_upgrade_first_version_then_again() {
   expect_code "upgrade of a first-version database" "$code" 0
   expect_totals "$db" "upgraded with lines" "$upgraded_totals"
   [ "$(version "$db")" = "$latest" ] || fail "upgraded to version $(version "$db")"
-  [ "$(indexes "$db")" = "$date_indexes" ] || fail "upgraded without the indexes by date: $(indexes "$db")"
+  [ "$(indexes "$db")" = "$added_indexes" ] || fail "upgraded without the added indexes: $(indexes "$db")"
   code=0; run_tool "$db" check || code=$?
   expect_code "check after the upgrade" "$code" 0
 
@@ -278,8 +280,8 @@ SQL
   sql -e "DROP DATABASE \`$db\`"
 }
 
-# A database at version 2 (the month totals, no indexes by date) gains the indexes, keeps its
-# totals, and check names an index that is missing.
+# A database at version 2 (the month totals, none of the later indexes) gains the indexes, keeps
+# its totals, and check names each index that is missing.
 case_version_2_gains_the_indexes() {
   local db code out
   db=$(database v2)
@@ -294,12 +296,14 @@ case_version_2_gains_the_indexes() {
   echo "$out"
   expect_code "upgrade of a version 2 database" "$code" 0
   expect_text "upgrade of a version 2 database" "$out" "Upgrading to version 3"
-  [ "$(indexes "$db")" = "$date_indexes" ] || fail "upgraded without the indexes by date: $(indexes "$db")"
+  [ "$(indexes "$db")" = "$added_indexes" ] || fail "upgraded without the added indexes: $(indexes "$db")"
   expect_totals "$db" "the totals after the indexes" "$upgraded_totals"
-  sql "$db" -e 'ALTER TABLE transactions DROP INDEX ix_transaction_date_number'
+  sql "$db" -e 'ALTER TABLE transactions DROP INDEX ix_transaction_date_number;
+                ALTER TABLE `account month totals` DROP INDEX ix_month_totals_company_month'
   code=0; out=$(run_tool "$db" check) || code=$?
-  expect_code "check with an index missing" "$code" 1
-  expect_text "check with an index missing" "$out" "the index ix_transaction_date_number is missing"
+  expect_code "check with indexes missing" "$code" 1
+  expect_text "check with indexes missing" "$out" "the index ix_transaction_date_number is missing"
+  expect_text "check with indexes missing" "$out" "the index ix_month_totals_company_month is missing"
   sql -e "DROP DATABASE \`$db\`"
 }
 

@@ -158,16 +158,27 @@ void fillYearTotals(db::Connection& c)
         QStringLiteral("GROUP BY 1, 2, 3")}.join(QLatin1Char('\n')));
 }
 
-// The indexes version 3 gives the headers and the lines, missing from the database.
-QStringList dateIndexesMissing(db::Connection& c)
+// The indexes the versions after the first add, with the version that adds each.
+struct AddedIndex {
+    int version;
+    const char* name;
+};
+constexpr AddedIndex addedIndexes[] = {
+    {3, "ix_transaction_company_date_number"},
+    {3, "ix_transaction_date_number"},
+    {3, "ix_detail_transaction_line_account"},
+    {5, "ix_month_totals_company_month"},
+};
+
+// The indexes a database at `version` should have and does not.
+QStringList indexesMissing(db::Connection& c, int version)
 {
     const QStringList found = column(c, {QStringLiteral("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS"),
                                          QStringLiteral("WHERE (TABLE_SCHEMA = DATABASE())")});
     QStringList missing;
-    for (const QString index : {QStringLiteral("ix_transaction_company_date_number"), QStringLiteral("ix_transaction_date_number"),
-                                QStringLiteral("ix_detail_transaction_line_account")})
-        if (!found.contains(index))
-            missing << QStringLiteral("the index %1 is missing").arg(index);
+    for (const AddedIndex& index : addedIndexes)
+        if (index.version <= version && !found.contains(QLatin1String(index.name)))
+            missing << QStringLiteral("the index %1 is missing").arg(QLatin1String(index.name));
     return missing;
 }
 
@@ -198,16 +209,21 @@ const QList<UpgradeStep>& upgradeSteps()
          QStringLiteral("These journal entries have a date without a month or day, so their lines cannot be "
                         "totalled by month"),
          headersWithoutMonth, fillMonthTotals, totalsDifferentFromLines},
-        // The indexes are built while users go on saving (an index is made beside the table, and
-        // a save meanwhile is added to it as well): only raising the version holds a table.
+        // The indexes (here and in version 5) are built while users go on saving (an index is made
+        // beside the table, and a save meanwhile is added to it as well): only raising the version
+        // holds a table.
         {3, QStringLiteral("the indexes that reach a trial balance amount's journal lines by date"),
-         {QStringLiteral("schema version")}, QString(), nothingUnconvertible, nothingToFill, dateIndexesMissing},
+         {QStringLiteral("schema version")}, QString(), nothingUnconvertible, nothingToFill,
+         [](db::Connection& c) { return indexesMissing(c, 3); }},
         // The month totals' writers are the lines' and headers' triggers: holding the lines and
         // headers too keeps every save out until the year totals and their triggers are whole.
         {4, QStringLiteral("the account year totals, filled from the month totals"),
          {QStringLiteral("transaction details"), QStringLiteral("transactions"), QStringLiteral("account month totals"),
           QStringLiteral("account year totals"), QStringLiteral("schema version")},
          QString(), nothingUnconvertible, fillYearTotals, yearTotalsDifferentFromMonths},
+        {5, QStringLiteral("the index that reaches the month totals by company and month"),
+         {QStringLiteral("schema version")}, QString(), nothingUnconvertible, nothingToFill,
+         [](db::Connection& c) { return indexesMissing(c, 5); }},
     };
     return steps;
 }
@@ -447,8 +463,7 @@ QStringList checkDatabase(db::Connection& c, const SchemaScript& schema)
         return problems;
     // One snapshot for every statement: a save committed meanwhile is seen whole or not at all.
     db::Transaction snapshot(c);
-    if (found >= 3)
-        problems << dateIndexesMissing(c);
+    problems << indexesMissing(c, found);
     problems << linesWithoutHeader(c);
     if (tables.contains(QStringLiteral("account month totals")))
         problems << totalsDifferentFromLines(c);

@@ -38,9 +38,10 @@ Commands:
                  and safe to run again: a step cut short is run again from its start. On a
                  node of a Galera cluster, which holds tables on that node alone, it is refused
                  unless --users-stopped says no copy of the program works meanwhile
-  check          report every broken invariant: the schema version, missing tables or
-                 triggers, month totals that differ from the journal lines, lines without
-                 their journal entry header
+  check          report every broken invariant: the schema version, missing tables,
+                 triggers or indexes, month totals that differ from the journal lines, year
+                 totals that differ from the month totals, lines without their journal entry
+                 header
   grant ACCOUNT  give the program's account (NAME@HOST; NAME alone is NAME@%) exactly what the
                  program needs of each table, and take back anything broader on the database
 
