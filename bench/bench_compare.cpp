@@ -32,7 +32,7 @@
 //   bench_compare SOCKET DATABASE JOURNAL [ROUNDS] [--scale 1|10]
 //   bench_compare SOCKET DATABASE --memory YEAR PERIOD     (the fresh process of the memory measure)
 //   bench_compare SOCKET DATABASE --save COMPANY DATE COUNT TAG   (one saver process)
-//   bench_compare SOCKET DATABASE --start COMPANY YEAR PERIOD PASSWORD   (one start of the program)
+//   bench_compare SOCKET DATABASE --start COMPANY YEAR PERIOD   (one start of the program)
 
 #include "BenchWindow.h"
 #include "LedgerGenerator.h"
