@@ -137,6 +137,30 @@ void checkEveryNode(const QString& database)
     }
 }
 
+// What each node holds of the things the races contend for, and the invariants it breaks: said
+// when a race ends otherwise than with one user told, to show which save went where.
+QString raceRowsOnEveryNode(const QString& database)
+{
+    QStringList said;
+    for (int n = 1; n <= Nodes; ++n) {
+        auto c = onNode(n, database);
+        said << QStringLiteral("node %1:").arg(n);
+        for (const char* sql : {"SELECT id, `company name` FROM companies",
+                                "SELECT id, `company id`, `wp_user id`, administrator FROM access",
+                                "SELECT id, `company id`, `cost centre number`, `cost centre description` FROM `cost centres`",
+                                "SELECT id, `company id`, `financial year description` FROM `financial years`",
+                                "SELECT `financial year id`, COUNT(*) FROM `financial periods` GROUP BY 1",
+                                "SELECT ID, user_login FROM wp_users"}) {
+            QStringList rows;
+            for (const QStringList& row : storedRows(*c, QLatin1String(sql)))
+                rows << row.join(u',');
+            said << QStringLiteral("  %1: %2").arg(QLatin1String(sql), rows.join(QStringLiteral("; ")));
+        }
+        said << QStringLiteral("  invariants: ") + invariantViolations(*c).join(QStringLiteral(" / "));
+    }
+    return said.join(u'\n');
+}
+
 // A database on the cluster as the suite's cases need it: three users and a company the first
 // two administer, and for journal entries what addJournalBooks adds.
 struct Books {
@@ -321,7 +345,16 @@ private slots:
         qInfo("%lld entries saved; %d saves refused with the program's message; %lld saves lost to another "
               "node's at the same moment and made again",
               qint64(expected.size()), outcome.refusedSaves, conflicts() - conflictsBefore);
-        QVERIFY(expected.size() > saverCount * entryCount / 2);
+        // Most saves get through even while a node is gone; what the refused ones were told, by
+        // how often, is said when they do not.
+        QMap<QString, int> told;
+        for (const Plan& plan : plans)
+            for (const QString& message : plan.saver.messages())
+                ++told[message];
+        QStringList tellings;
+        for (auto it = told.cbegin(); it != told.cend(); ++it)
+            tellings << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
+        QVERIFY2(expected.size() > saverCount * entryCount / 2, qPrintable(tellings.join(QStringLiteral(" / "))));
     }
 
     // A save whose node is killed in its middle, before it sends its COMMIT or just as it is
@@ -401,7 +434,8 @@ private slots:
         tally.duplicated += count > 1 ? int(count - 1) : 0;
         QCOMPARE(count, 1);
         const QStringList heard = a.messages() + b.messages();
-        QVERIFY2(heard.size() == 1, qPrintable(a.lines.join(" / ") + QStringLiteral(" // ") + b.lines.join(" / ")));
+        QVERIFY2(heard.size() == 1, qPrintable(a.lines.join(" / ") + QStringLiteral(" // ") + b.lines.join(" / ")
+                                               + QStringLiteral("\n") + raceRowsOnEveryNode(database)));
         QVERIFY2(refusals.contains(heard[0]), qPrintable(heard[0]));
         checkEveryNode(database);
     }
@@ -430,19 +464,29 @@ private slots:
         RegisterDriver driver(*window);
         QVERIFY(driver.run(QStringLiteral("journal"),
                            {"After the node went", "100.11111|Moved over|125.50", "200.11111|Moved over|-125.50"}));
-        QCOMPARE(heard, QStringList());
+        // While the driver works the window, what its user is told reaches the driver.
+        QCOMPARE(heard + driver.messages, QStringList());
         QCOMPARE(firstCell(*window->fdcMain, "SELECT @@port").toInt(), FirstPort + 1);
+        const QString savedThrough = firstCell(*window->fdcMain, "SELECT CONCAT(@@port, ' session ', CONNECTION_ID())");
+        const int requests = driver.requests;
         window->close();
         window.reset();
 
         QVERIFY(galera("rejoin", 3));
-        const qint64 count = firstCell(*books.db, "SELECT COUNT(*) FROM transactions "
-                                          "WHERE `transaction description` = 'After the node went'")
-                                 .toLongLong();
+        const QString entry = QStringLiteral("FROM transactions WHERE `transaction description` = 'After the node went'");
+        const qint64 count = firstCell(*books.db, QStringLiteral("SELECT COUNT(*) ") + entry).toLongLong();
         ++tally.saves;
         tally.lost += count < 1 ? 1 : 0;
         tally.duplicated += count > 1 ? int(count - 1) : 0;
-        QCOMPARE(count, 1);
+        // A save the user was not told of must be there; if not, where it went is said.
+        QStringList held;
+        for (int n = 1; n <= Nodes; ++n)
+            held << QStringLiteral("node %1 holds %2, last header id %3")
+                        .arg(n)
+                        .arg(firstCell(*onNode(n, books.database), QStringLiteral("SELECT COUNT(*) ") + entry))
+                        .arg(firstCell(*onNode(n, books.database), "SELECT MAX(id) FROM transactions"));
+        QVERIFY2(count == 1, qPrintable(QStringLiteral("saved through %1 after %2 requests; ").arg(savedThrough).arg(requests)
+                                        + held.join(QStringLiteral("; "))));
         checkEveryNode(books.database);
     }
 
