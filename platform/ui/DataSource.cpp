@@ -83,7 +83,10 @@ void DataSource::attach(QTableView* view)
     for (int c = 0; c < m_columns.size(); ++c)
         view->setColumnWidth(c, m_columns[c].width);
     widenColumnsToTitles();
-    view->horizontalHeader()->installEventFilter(this);
+    if (m_titles)
+        m_titles->removeEventFilter(this);
+    m_titles = view->horizontalHeader();
+    m_titles->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { viewRowChanged(current); });
 }
@@ -122,7 +125,10 @@ void DataSource::viewRowChanged(const QModelIndex& current)
 
 bool DataSource::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_view && watched == m_view->horizontalHeader() && event->type() == QEvent::FontChange)
+    // The title row is hidden and destroyed while its view is being destroyed, when the view is
+    // no longer a QTableView and must not be reached through m_view. A font change comes only
+    // while both live, and the title row is known without asking the view.
+    if (event->type() == QEvent::FontChange && watched == m_titles)
         widenColumnsToTitles();
     return QAbstractTableModel::eventFilter(watched, event);
 }

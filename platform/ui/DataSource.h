@@ -63,4 +63,7 @@ private:
     QVector<DataColumn> m_columns;
     QVector<int> m_resultColumns;   // result column of each grid column, -1 while closed
     QPointer<QTableView> m_view;
+    // The view's title row, watched for font changes; held as a QObject because it is compared
+    // while being destroyed, when it is no longer a header view.
+    QPointer<QObject> m_titles;
 };

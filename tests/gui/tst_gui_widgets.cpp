@@ -519,6 +519,49 @@ private slots:
         QCOMPARE(view.columnWidth(0), 150);
     }
 
+    // A view closed while the source shown in it lives on: the view's title row is hidden and
+    // destroyed after the view itself has stopped being a table view, and the source hears of
+    // both. The source then goes on without a view, and shown again in a new one it widens the
+    // columns at that view's font.
+    void dataSourceOutlivesItsView_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("view on the screen") << true;
+        QTest::newRow("view never shown") << false;
+    }
+
+    void dataSourceOutlivesItsView()
+    {
+        QFETCH(bool, shown);
+        auto connection = testsupport::connect(testsupport::serverSettings());
+        db::Query query(*connection);
+        openSample(query, 3);
+        DataSource source(query, {{QStringLiteral("id"), QStringLiteral("Id"), 40, {}},
+                                  {QStringLiteral("company name"), QStringLiteral("Name of the company"), 20, {}}});
+        auto* first = new QTableView;
+        source.attach(first);
+        source.refresh();
+        if (shown)
+            first->show();
+        delete first;
+        QVERIFY(!source.view());
+
+        QVERIFY(query.locate(QStringLiteral("id"), {3}));
+        source.showCurrentRecord();
+        openSample(query, 2);
+        source.refresh();
+        QCOMPARE(source.rowCount(), 2);
+
+        QTableView second;
+        source.attach(&second);
+        source.refresh();
+        QCOMPARE(second.currentIndex().row(), 0);
+        QFont larger = second.font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        second.setFont(larger);
+        QVERIFY(second.columnWidth(1) > QFontMetrics(larger).horizontalAdvance(QStringLiteral("Name of the company")));
+    }
+
 private:
     static QVector<DataColumn> sampleColumns()
     {
