@@ -49,8 +49,13 @@ bool DownloadFolder::create()
     m_program = Folder::open(m_programPath);
     m_downloads.reset();
     m_signatures.reset();
-    if (m_program)
-        m_downloads = m_program->ownSubfolder(DownloadFolderName);
+    if (!m_program)
+        return false;
+    // What an earlier start set aside while it was in use; one still in use stays for later.
+    for (const QString& name : m_program->entries())
+        if (isSetAsideName(name))
+            m_program->remove(name);
+    m_downloads = m_program->ownSubfolder(DownloadFolderName);
     if (m_downloads)
         m_signatures = m_downloads->ownSubfolder(SignatureFolderName);
     return m_signatures.has_value();
@@ -63,7 +68,8 @@ DownloadFolder::Placing DownloadFolder::discard(const QString& fileName) const
     return Placing::Discarded;
 }
 
-DownloadFolder::Placing DownloadFolder::place(const QString& fileName, const PublisherKey& key) const
+DownloadFolder::Placing DownloadFolder::place(const QString& fileName, const PublisherKey& key,
+                                              VersionFloor& floor) const
 {
     // Opened once: everything below reads this file, whatever the name comes to mean meanwhile.
     // A second name would tie the program file to a file elsewhere.
@@ -74,7 +80,8 @@ DownloadFolder::Placing DownloadFolder::place(const QString& fileName, const Pub
     const auto signedFile = signatureFile && isRegularFile(*signatureFile)
         ? readSignedFile(*signatureFile)
         : std::nullopt;
-    if (!signedFile || signedFile->fileName != fileName || !key.verifies(*signedFile))
+    if (!signedFile || signedFile->fileName != fileName || !key.verifies(*signedFile)
+        || signedFile->version < floor.of(fileName))
         return discard(fileName);
 
     // The copy beside the target is written from the bytes being checked; a new version keeps
@@ -99,18 +106,19 @@ DownloadFolder::Placing DownloadFolder::place(const QString& fileName, const Pub
     if (!Folder::rename(*m_program, copyName, *m_program, fileName))
         return Placing::Waits;
     removeCopy.dismiss();
+    floor.raise(fileName, signedFile->version);
     m_downloads->remove(fileName);
     m_signatures->remove(signatureName(fileName));
     return Placing::Placed;
 }
 
-QStringList DownloadFolder::putInPlace(const PublisherKey& key) const
+QStringList DownloadFolder::putInPlace(const PublisherKey& key, VersionFloor& floor) const
 {
     QStringList discarded;
     if (!m_signatures)
         return discarded;
     for (const QString& fileName : m_downloads->entries())
-        if (isPlainFileName(fileName) && place(fileName, key) == Placing::Discarded)
+        if (isPlainFileName(fileName) && place(fileName, key, floor) == Placing::Discarded)
             discarded << fileName;
     return discarded;
 }

@@ -2,6 +2,7 @@
 
 #include "Folder.h"
 #include "Signature.h"
+#include "VersionFloor.h"
 
 #include <QString>
 
@@ -22,16 +23,18 @@ public:
     QString path() const { return m_path; }
 
     // Holds the program folder, the download folder and its signature folder open, making the
-    // two where they are missing or where a link or a file stands in their place. False when
-    // either is a folder of another user: then nothing is put in place or fetched.
+    // two where they are missing or where a link or a file stands in their place, and removes
+    // the program files an earlier start set aside. False when either folder is a folder of
+    // another user: then nothing is put in place or fetched.
     bool create();
 
     // Replaces each program file by a copy of its waiting download, made from the very bytes
     // that were checked against the kept signature. A waiting file that no longer matches, or
-    // that is not a plain file with one name (a link, say), is deleted and its name returned,
-    // so that it can be fetched again. One that cannot be replaced (in use) waits for a later
-    // start.
-    QStringList putInPlace(const PublisherKey& key) const;
+    // that is not a plain file with one name (a link, say), or that is older than the file's
+    // version floor, is deleted and its name returned, so that it can be fetched again. One that
+    // cannot be replaced waits for a later start. Each file put in place raises its floor to
+    // its version.
+    QStringList putInPlace(const PublisherKey& key, VersionFloor& floor) const;
 
     // Fetches "<baseAddress><fileName>.sig", then the file itself, and keeps the file waiting
     // only when the signature is the publisher's, names this file and version, and matches
@@ -47,7 +50,7 @@ public:
 
 private:
     enum class Placing { Placed, Waits, Discarded };
-    Placing place(const QString& fileName, const PublisherKey& key) const;
+    Placing place(const QString& fileName, const PublisherKey& key, VersionFloor& floor) const;
     Placing discard(const QString& fileName) const;
 
     QString m_programPath;

@@ -27,6 +27,11 @@ public:
     // folder made in its place; a folder of another user is left as it is and not returned.
     std::optional<Folder> ownSubfolder(const QString& name) const;
 
+    // Whether anyone but the running user and the system's own administrators may add, replace
+    // or remove entries of the folder, or give themselves the right to: whoever may, chooses
+    // what runs from it.
+    bool othersMayChange() const;
+
     // Every name in the folder but "." and "..", in the order the system gives them.
     QStringList entries() const;
 
@@ -47,6 +52,8 @@ public:
     bool remove(const QString& name) const;
 
     // Moves the entry `name` of `from` to `newName` in `to`, replacing a file there, in one step.
+    // Where the system cannot replace a file in use (Windows: a running program, a loaded
+    // library), that file is first renamed to a set-aside name in `to` (PlainFileName.h).
     static bool rename(const Folder& from, const QString& name, const Folder& to,
                        const QString& newName);
 

@@ -1,5 +1,7 @@
 #include "Folder.h"
 
+#include "shared/PrivateFolder.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -78,6 +80,11 @@ std::optional<Folder> Folder::ownSubfolder(const QString& name) const
     if (::fstat(handle, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
         return std::nullopt;
     return folder;
+}
+
+bool Folder::othersMayChange() const
+{
+    return OthersMayChangeFolder(m_handle);
 }
 
 QStringList Folder::entries() const

@@ -1,5 +1,8 @@
 #include "Folder.h"
 
+#include "PlainFileName.h"
+#include "shared/PrivateFolder.h"
+
 #include <QDir>
 
 #include <windows.h>
@@ -112,35 +115,6 @@ bool removeEntry(const std::wstring& path)
     return DeleteFileW(path.c_str());
 }
 
-// The accounts a folder of the running user's own may belong to: the user, and the owner the
-// user's token gives to what it creates (the Administrators group for an elevated administrator).
-bool ownedByRunningUser(HANDLE folder)
-{
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
-    bool own = false;
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
-            DWORD size = 0;
-            GetTokenInformation(token, kind, nullptr, 0, &size);
-            std::vector<char> buffer(size);
-            if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size))
-                continue;
-            const PSID sid = kind == TokenUser
-                ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
-                : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
-            own = own || EqualSid(owner, sid);
-        }
-        CloseHandle(token);
-    }
-    LocalFree(descriptor);
-    return own;
-}
-
 // The QFile reads and writes through the handle itself; closing the file closes the handle.
 std::unique_ptr<QFile> fileOf(HANDLE handle, QIODevice::OpenMode mode)
 {
@@ -216,7 +190,7 @@ std::optional<Folder> Folder::ownSubfolder(const QString& name) const
         if (information && isFolder(information->dwFileAttributes)
             && !isReparsePoint(information->dwFileAttributes)) {
             Folder folder(reinterpret_cast<std::intptr_t>(handle));
-            if (!ownedByRunningUser(handle))
+            if (!OwnedByRunningUser(folder.m_handle))
                 return std::nullopt;
             return folder;
         }
@@ -234,9 +208,14 @@ std::optional<Folder> Folder::ownSubfolder(const QString& name) const
     Folder folder(reinterpret_cast<std::intptr_t>(handle));
     const auto information = informationOf(handle);
     if (!information || !isFolder(information->dwFileAttributes)
-        || isReparsePoint(information->dwFileAttributes) || !ownedByRunningUser(handle))
+        || isReparsePoint(information->dwFileAttributes) || !OwnedByRunningUser(folder.m_handle))
         return std::nullopt;
     return folder;
+}
+
+bool Folder::othersMayChange() const
+{
+    return OthersMayChangeFolder(m_handle);
 }
 
 QStringList Folder::entries() const
@@ -319,11 +298,32 @@ bool Folder::rename(const Folder& from, const QString& name, const Folder& to,
 {
     const std::wstring source = entryPath(from.m_handle, name);
     const std::wstring target = entryPath(to.m_handle, newName);
-    // A target that is running or open elsewhere cannot be replaced: this fails, and the caller
-    // keeps the file to place it at a later start.
-    return !source.empty() && !target.empty()
-        && MoveFileExW(source.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (source.empty() || target.empty())
+        return false;
+    constexpr DWORD replacing = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExW(source.c_str(), target.c_str(), replacing))
+        return true;
+    // A running program or a loaded library cannot be replaced, the updater's own and the
+    // libraries it has loaded among them, but it can be renamed: it goes aside, the new file
+    // takes its name, and the next start removes the old one. Without this an update of the
+    // updater or of its libraries would wait for ever.
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+        return false;
+    for (int n = 0; n < 10; ++n) {
+        const std::wstring aside = entryPath(to.m_handle, setAsideName(newName, n));
+        if (aside.empty())
+            return false;
+        if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
+            continue;   // that name is taken by an earlier one still in use
+        if (MoveFileExW(source.c_str(), target.c_str(), replacing)) {
+            DeleteFileW(aside.c_str());   // fails while in use; the next start tries again
+            return true;
+        }
+        MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+        return false;
+    }
+    return false;
 }
 
 std::optional<FileKind> kindOf(const QFile& file)

@@ -27,3 +27,16 @@ QString workingName(const QString& name)
 {
     return u'.' + name + QStringLiteral(".part");
 }
+
+QString setAsideName(const QString& name, int n)
+{
+    return u'.' + name + u'.' + QString::number(n) + QStringLiteral(".old");
+}
+
+bool isSetAsideName(const QString& name)
+{
+    static const QRegularExpression setAside(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.(.+)\\.[0-9]\\.old")));
+    const auto match = setAside.match(name);
+    return match.hasMatch() && isPlainFileName(match.captured(1));
+}

@@ -16,3 +16,9 @@ bool isPlainFileName(const QString& name);
 
 // The name a file is written under until it is complete and checked: ".<name>.part".
 QString workingName(const QString& name);
+
+// The name a program file in use takes while its new version moves in, where the system cannot
+// replace a running program or a loaded library but can rename it: ".<name>.<n>.old", n from 0
+// to 9. It is removed at a later start, once nothing uses it.
+QString setAsideName(const QString& name, int n);
+bool isSetAsideName(const QString& name);

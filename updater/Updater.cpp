@@ -41,8 +41,22 @@ Updater::Updater(const QString& programFolder, const Settings& settings,
 {
 }
 
+QString folderOpenToOthersMessage(const QString& programFolder)
+{
+    return QStringLiteral(
+               "Other users of this computer may change the program folder %1, so its programs "
+               "could be theirs: Updater puts nothing in place there and does not start Orvane. "
+               "Install the program again, or let only your own account and the administrators "
+               "change that folder.")
+        .arg(QDir::toNativeSeparators(QDir::cleanPath(programFolder)));
+}
+
 void Updater::run()
 {
+    if (!programFolderIsPrivate()) {
+        m_report(folderOpenToOthersMessage(m_programFolder));
+        return;
+    }
     if (!createRunningMarker()) {
         // Without a writable program folder nothing can be put in place or fetched; while
         // another updater holds the marker, the files are that one's to handle.
@@ -58,17 +72,20 @@ void Updater::run()
             m_runningMarker.close();
             return;
         }
-        const QStringList discarded = m_downloads.putInPlace(key);
+        openLocalList();
+        raiseFloorsToInstalled();
+        const QStringList discarded = m_downloads.putInPlace(key, *m_floor);
         startOrvane();
         const QString baseAddress = downloadBaseAddress();
-        connectDatabases();
-        openLists();
+        openRemoteList();
         forgetVersions(discarded);
+        takeInstalledAsLocal();
         fetchNewerFiles(key, baseAddress);
     } catch (const SettingsError& e) {
         startOrvane();
         m_report(e.message());
     } catch (const db::DbError& e) {
+        startOrvane();
         m_report(e.message());
     } catch (const std::exception& e) {
         // Whatever else fails (the digest library, say), the user still gets the program.
@@ -76,6 +93,12 @@ void Updater::run()
         m_report(QString::fromUtf8(e.what()));
     }
     m_runningMarker.close();
+}
+
+bool Updater::programFolderIsPrivate()
+{
+    const auto folder = Folder::open(m_programFolder);
+    return folder && !folder->othersMayChange();
 }
 
 bool Updater::createRunningMarker()
@@ -118,21 +141,50 @@ void Updater::startOrvane()
     m_startProgram(orvaneExecutable(m_programFolder));
 }
 
-void Updater::connectDatabases()
+// The local store is opened before anything is put in place: the version floors are kept there.
+void Updater::openLocalList()
 {
-    fdcMain = db::Connection::openMariaDb(m_settings.database());
     fdcLocal = db::Connection::openSqlite(QDir(m_programFolder).filePath(QStringLiteral("Local.db")));
     fdcLocal->executeDirect(CreateLocalFileList);
-}
-
-void Updater::openLists()
-{
-    qrFileList.emplace(*fdcMain);
-    qrFileList->sql() << QStringLiteral("SELECT * FROM `file list`") << QStringLiteral("ORDER BY id");
-    qrFileList->open();
+    m_floor.emplace(*fdcLocal);
     qrLocalFileList.emplace(*fdcLocal);
     qrLocalFileList->sql() << QStringLiteral("SELECT * FROM `file list`") << QStringLiteral("ORDER BY id");
     qrLocalFileList->open();
+}
+
+// What the setup program installed is at least as new as what it says: the floors rise to it
+// before anything waiting is put in place, so an older download left from before the setup is
+// thrown away rather than put over a newer file.
+void Updater::raiseFloorsToInstalled()
+{
+    const auto folder = Folder::open(m_programFolder);
+    const auto file = folder ? folder->openForReading(InstalledVersionsFileName) : nullptr;
+    m_installed = file ? parseInstalledVersions(file->read(64 * 1024)) : decltype(m_installed)();
+    for (const auto& [fileName, version] : m_installed)
+        m_floor->raise(fileName, version);
+}
+
+// The local list takes an installed version as the one at hand, so it is not fetched again.
+void Updater::takeInstalledAsLocal()
+{
+    for (const auto& [fileName, version] : m_installed) {
+        if (!qrLocalFileList->locate(QStringLiteral("file name"), {fileName})) {
+            qrLocalFileList->insert();
+            qrLocalFileList->fieldByName(QStringLiteral("file name")).setValue(fileName);
+            qrLocalFileList->fieldByName(QStringLiteral("version")).setValue(version);
+            qrLocalFileList->post();
+        } else if (qrLocalFileList->fieldByName(QStringLiteral("version")).asInteger() < version) {
+            recordVersion(version);
+        }
+    }
+}
+
+void Updater::openRemoteList()
+{
+    fdcMain = db::Connection::openMariaDb(m_settings.database());
+    qrFileList.emplace(*fdcMain);
+    qrFileList->sql() << QStringLiteral("SELECT * FROM `file list`") << QStringLiteral("ORDER BY id");
+    qrFileList->open();
 }
 
 // A waiting file that was altered after its download was thrown away: its recorded version
@@ -158,10 +210,14 @@ void Updater::fetchNewerFiles(const PublisherKey& key, const QString& baseAddres
             qrLocalFileList->fieldByName(QStringLiteral("version")).setValue(0);
             qrLocalFileList->post();
         }
-        // A failed fetch leaves the local version as it was, so the next start tries again.
+        // A failed fetch leaves the local version as it was, so the next start tries again. A
+        // version below the floor is older than one this folder has had: never fetched.
         if (qrLocalFileList->fieldByName(QStringLiteral("version")).asInteger() < remoteVersion
-            && m_downloads.fetch(baseAddress, fileName, remoteVersion, key))
+            && remoteVersion >= m_floor->of(fileName)
+            && m_downloads.fetch(baseAddress, fileName, remoteVersion, key)) {
             recordVersion(remoteVersion);
+            m_floor->raise(fileName, remoteVersion);
+        }
     }
 }
 

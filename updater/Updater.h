@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadFolder.h"
+#include "VersionFloor.h"
 #include "platform/data/Query.h"
 #include "shared/Settings.h"
 
@@ -11,7 +12,8 @@
 #include <memory>
 #include <optional>
 
-// One run of the updater, top to bottom: hold the running marker (locked, so that one updater
+// One run of the updater, top to bottom: refuse a program folder that other users of the
+// computer may change (its programs are not theirs to choose), hold the running marker (locked, so that one updater
 // at a time works on the program folder; a second one only starts Orvane), put the files
 // downloaded on the previous run in place, start Orvane, then fetch every file whose remote
 // version is newer than the local one, for the next start. Nothing is shown but a message when
@@ -28,12 +30,15 @@ public:
     void run();
 
 private:
+    bool programFolderIsPrivate();
     bool createRunningMarker();
     PublisherKey publisherKey() const;
     QString downloadBaseAddress() const;
     void startOrvane();
-    void connectDatabases();
-    void openLists();
+    void openLocalList();
+    void raiseFloorsToInstalled();
+    void takeInstalledAsLocal();
+    void openRemoteList();
     void forgetVersions(const QStringList& fileNames);
     void fetchNewerFiles(const PublisherKey& key, const QString& baseAddress);
     void recordVersion(qint64 version);
@@ -50,7 +55,12 @@ private:
     std::unique_ptr<db::Connection> fdcLocal;
     std::optional<db::Query> qrFileList;
     std::optional<db::Query> qrLocalFileList;
+    std::optional<VersionFloor> m_floor;
+    QList<std::pair<QString, qint64>> m_installed;
 };
+
+// What the updater says when other users may change the program folder.
+QString folderOpenToOthersMessage(const QString& programFolder);
 
 // The accounting program's executable in the program folder.
 QString orvaneExecutable(const QString& programFolder);

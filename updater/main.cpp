@@ -5,6 +5,7 @@
 #include "shared/AppTitle.h"
 #include "shared/KeepSecretsOutOfDumps.h"
 #include "shared/MainDir.h"
+#include "shared/NoOpensslConfig.h"
 #include "shared/VersionOption.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 int main(int argc, char* argv[])
 {
+    ReadNoOpensslConfiguration();
     if (PrintVersionWhenAsked(argc, argv, "Updater", ORVANE_VERSION))
         return 0;
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 
 #include "PlainFileName.h"
 #include "Signature.h"
+#include "shared/NoOpensslConfig.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +96,7 @@ int sign(const QString& privatePath, const QString& filePath, const QString& ver
 
 int main(int argc, char* argv[])
 {
+    ReadNoOpensslConfiguration();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -2,6 +2,7 @@
 
 #include "orvane/main/Startup.h"
 #include "shared/AppTitle.h"
+#include "shared/NoOpensslConfig.h"
 #include "shared/VersionOption.h"
 #include "shared/gui/RunHandler.h"
 #include "shared/gui/WindowParts.h"
@@ -27,6 +28,7 @@ public:
 
 int main(int argc, char* argv[])
 {
+    ReadNoOpensslConfiguration();
     if (PrintVersionWhenAsked(argc, argv, "Orvane", ORVANE_VERSION))
         return 0;
     OrvaneApplication app(argc, argv);

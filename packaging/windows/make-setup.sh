@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # make-setup.sh BUILD PREFIX: the Windows setup program BUILD/orvane-accounting-<version>-setup.exe
 # from the programs built in BUILD (a build for Windows) and the libraries in PREFIX.
+# ORVANE_SETUP_VERSIONS may name a file of lines "<file name> <version>": the versions these very
+# files are published under (signed with orvane-publish). They go into the program folder as
+# "Installed versions.txt", and the updater then never fetches or puts in place an older one.
 #
 # The program folder is laid out by `cmake --install` as on Linux, then given every DLL the
 # programs and their plugins import that is not Windows' own: each import table is read with
@@ -52,6 +55,17 @@ while IFS= read -r -d '' binary; do
 done < <(find "$stage" \( -name '*.exe' -o -name '*.dll' \) -print0)
 # The build keeps debugging information; the installed copies need none.
 find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec $triplet-strip --strip-unneeded {} +
+
+if [ -n "${ORVANE_SETUP_VERSIONS:-}" ]; then
+  while read -r name version rest; do
+    [ -n "$name" ] || continue
+    if [[ ! -f "$stage/$name" || ! $version =~ ^[1-9][0-9]{0,17}$ || -n "$rest" ]]; then
+      echo "make-setup.sh: $ORVANE_SETUP_VERSIONS: not a program file and its version: $name $version $rest" >&2
+      exit 1
+    fi
+    printf '%s %s\r\n' "$name" "$version"
+  done < "$ORVANE_SETUP_VERSIONS" > "$stage/Installed versions.txt"
+fi
 
 # What the setup program installs and its uninstaller deletes, file by file.
 windows_path() { local p=${1#.}; echo "\$INSTDIR${p//\//\\}"; }

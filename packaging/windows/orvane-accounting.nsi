@@ -9,8 +9,11 @@
 ;
 ; By default the programs go into the user's own programs folder, which that user may write and
 ; no other user can: the updater replaces program files there itself, and no one else can put a
-; file in its way. A folder only administrators may write, such as Program Files, works as well,
-; but there the updater cannot put anything in place and only starts the program.
+; file in its way. Whatever the folder, the setup program gives it an access list of its own that
+; inherits nothing from the folder above: the installing user, the system and the administrators
+; may change it, and nobody else (installed by an administrator for everyone, the users may read
+; and run it). A folder only administrators may write, such as Program Files, works as well, but
+; there the updater cannot put anything in place and only starts the program.
 
 ; A 64-bit setup program for 64-bit programs: it starts where they can run, and nowhere else.
 Target amd64-unicode
@@ -45,6 +48,43 @@ VIAddVersionKey "LegalCopyright" "${APP}"
 
 Section "Programs"
   SetOverwrite on
+  CreateDirectory "$INSTDIR"
+  ; Made the folder's own before any file goes in, so every file takes these rights. Replaced,
+  ; not added to: what the folder above grants (C:\ lets every signed-in user change a new
+  ; folder) must not reach it, or another user could replace a program this user then starts.
+  StrCpy $1 "$%USERNAME%"
+  ${If} "$%USERDOMAIN%" != "%USERDOMAIN%"
+    StrCpy $1 "$%USERDOMAIN%\$%USERNAME%"
+  ${EndIf}
+  StrCpy $2 ""
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 == "Admin"
+    StrCpy $2 '"*S-1-5-32-545:(OI)(CI)RX"'
+  ${EndIf}
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r "$1:(OI)(CI)F" "*S-1-5-18:(OI)(CI)F" "*S-1-5-32-544:(OI)(CI)F" $2'
+  Pop $0
+  ${If} $0 != 0
+    MessageBox MB_ICONSTOP "The access rights of $INSTDIR could not be set (icacls: $0): nothing was installed." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+
+  ; Downloads that waited for the next start may be older than what is installed now: they go,
+  ; and anything newer is fetched again. A download folder that is a link or junction leads
+  ; elsewhere and is left alone (the updater replaces it).
+  System::Call 'kernel32::GetFileAttributesW(w "$INSTDIR\Downloaded") i .r0'
+  IntOp $1 $0 & 0x400
+  ${If} $0 != -1
+  ${AndIf} $1 == 0
+    Delete "$INSTDIR\Downloaded\*.*"
+    System::Call 'kernel32::GetFileAttributesW(w "$INSTDIR\Downloaded\.signatures") i .r0'
+    IntOp $1 $0 & 0x400
+    ${If} $0 != -1
+    ${AndIf} $1 == 0
+      Delete "$INSTDIR\Downloaded\.signatures\*.*"
+    ${EndIf}
+  ${EndIf}
   !include "${SETUP_DIR}\install-files.nsh"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
@@ -77,12 +117,12 @@ Section "Programs"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-; Deletes the installed files, the shortcut and the registry entries, and the updater's own
-; bookkeeping (its local list, running marker and download folder, when empty). The settings
-; file and files published later stay, and with them the folder.
+; Deletes the installed files, the shortcut and the registry entries, and the updater's running
+; marker and download folder (when empty). The settings file, files published later and the
+; updater's local store stay, and with them the folder: the store keeps the lowest version of each
+; file the updater will take, so installing again does not let an older file back in.
 Section "Uninstall"
   !include "${SETUP_DIR}\uninstall-files.nsh"
-  Delete "$INSTDIR\Local.db"
   Delete "$INSTDIR\ApplicationRunningFile.txt"
   RMDir "$INSTDIR\Downloaded\.signatures"
   RMDir "$INSTDIR\Downloaded"

@@ -4,6 +4,7 @@
 #include "updater/PlainFileName.h"
 #include "updater/Signature.h"
 #include "updater/Updater.h"
+#include "updater/VersionFloor.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -259,6 +260,13 @@ private:
         QCOMPARE((site).starts, int(QStringList(expected).size()));                              \
     } while (false)
 
+// How an older signed file is offered after a newer one.
+enum class Rollback {
+    AfterDiscard,            // the waiting newer file was altered and thrown away
+    BelowInstalled,          // the setup program installed a newer one
+    WaitingOlderThanSetup,   // a newer setup came while an older download waited
+};
+
 enum class Tamper {
     None,
     FlipByte,
@@ -286,6 +294,7 @@ enum class Swap {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Rollback)
 Q_DECLARE_METATYPE(Tamper)
 Q_DECLARE_METATYPE(Plant)
 Q_DECLARE_METATYPE(Swap)
@@ -326,6 +335,13 @@ private slots:
     void waitingFileChangedAfterItsCheck_data();
     void waitingFileChangedAfterItsCheck();
     void secondUpdaterOnlyStartsOrvane();
+    void installedVersions_data();
+    void installedVersions();
+    void olderVersionsNeverComeBack_data();
+    void olderVersionsNeverComeBack();
+    void programFolderOthersMayChange_data();
+    void programFolderOthersMayChange();
+    void setAsideFilesAreRemoved();
 
 private:
     Installation& install();
@@ -1013,7 +1029,9 @@ void tst_updater::waitingFileChangedAfterItsCheck()
         }
     });
 
-    QCOMPARE(downloads.putInPlace(m_publisher->publicKey()), QStringList());
+    const auto local = db::Connection::openSqlite(program.filePath(QStringLiteral("Local.db")));
+    VersionFloor floor(*local);
+    QCOMPARE(downloads.putInPlace(m_publisher->publicKey(), floor), QStringList());
     QCOMPARE(checked, QStringList{"Help.txt"});
     const QString placed = program.filePath(QStringLiteral("Help.txt"));
     QVERIFY(!QFileInfo(placed).isSymLink());
@@ -1065,6 +1083,186 @@ void tst_updater::secondUpdaterOnlyStartsOrvane()
     QCOMPARE(site.programFile(QStringLiteral("Help.txt")), QByteArray("help 1"));
     QCOMPARE(site.localRows(), QStringList{"Help.txt=2"});
     QCOMPARE(readFile(site.downloadFolder() + QStringLiteral("/Help.txt")), QByteArray("help 2"));
+}
+
+void tst_updater::installedVersions_data()
+{
+    using Versions = QList<std::pair<QString, qint64>>;
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<Versions>("versions");
+    QTest::newRow("lines") << QByteArray("Orvane.exe 8\nlibcrypto-3-x64.dll 12\n")
+                           << Versions{{"Orvane.exe", 8}, {"libcrypto-3-x64.dll", 12}};
+    QTest::newRow("CR LF, no final line feed") << QByteArray("Updater.exe 3\r\nHelp.txt 1")
+                                               << Versions{{"Updater.exe", 3}, {"Help.txt", 1}};
+    QTest::newRow("lines that are not versions")
+        << QByteArray("..\\x.dll 5\nOrvane.exe 0\nOrvane.exe -1\nOrvane.exe 07\n"
+                      "Orvane.exe 8 9\n Orvane.exe 8\nTrial Balance.xlsx 2\nHelp.txt\n"
+                      "Help.txt 1234567890123456789\nHelp.txt 4\n")
+        << Versions{{"Help.txt", 4}};
+}
+
+void tst_updater::installedVersions()
+{
+    using Versions = QList<std::pair<QString, qint64>>;
+    QFETCH(QByteArray, text);
+    QFETCH(Versions, versions);
+    QCOMPARE(parseInstalledVersions(text), versions);
+}
+
+void tst_updater::olderVersionsNeverComeBack_data()
+{
+    QTest::addColumn<Rollback>("rollback");
+    QTest::newRow("after a discard") << Rollback::AfterDiscard;
+    QTest::newRow("below what the setup installed") << Rollback::BelowInstalled;
+    QTest::newRow("waiting, older than a newer setup") << Rollback::WaitingOlderThanSetup;
+}
+
+// Whoever controls the remote list and the download server can offer any file the publisher
+// ever signed: none older than one the folder has had, or its setup program installed, is
+// fetched or put in place. The same version fetched again after a discard is not older.
+void tst_updater::olderVersionsNeverComeBack()
+{
+    QFETCH(Rollback, rollback);
+    Installation& site = install();
+    const QString help = QStringLiteral("Help.txt");
+    const auto installBySetup = [&] {
+        writeFile(site.program() + help, "help 3, from the setup program");
+        writeFile(site.program() + InstalledVersionsFileName, "Orvane 1\nHelp.txt 3\n");
+    };
+    site.addRemote(help, 2);
+    site.publish(help, "help 2", 2);
+    if (rollback == Rollback::BelowInstalled)
+        installBySetup();
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    QCOMPARE(site.waitingFiles(), rollback == Rollback::BelowInstalled ? QStringList()
+                                                                       : QStringList{help});
+
+    // The publisher's old version 1, signed as it was then, served again with its old row.
+    const auto rollBack = [&] {
+        site.publish(help, "help 1", 1);
+        site.setRemoteVersions(1);
+    };
+    QStringList expectedRows;
+    QByteArray expectedInPlace;
+    switch (rollback) {
+    case Rollback::AfterDiscard:
+        writeFile(site.downloadFolder() + u'/' + help, "help 2, altered");
+        rollBack();
+        expectedRows = QStringList{"Help.txt=0"};
+        break;
+    case Rollback::BelowInstalled:
+        QCOMPARE(site.localRows(), (QStringList{"Orvane=1", "Help.txt=3"}));
+        site.setRemoteVersions(2);
+        rollBack();
+        expectedRows = QStringList{"Orvane=1", "Help.txt=3"};
+        expectedInPlace = "help 3, from the setup program";
+        break;
+    case Rollback::WaitingOlderThanSetup:
+        installBySetup();
+        expectedRows = QStringList{"Help.txt=3", "Orvane=1"};
+        expectedInPlace = "help 3, from the setup program";
+        break;
+    }
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1"}));
+    QCOMPARE(site.messages, QStringList());
+    QCOMPARE(site.waitingFiles(), QStringList());
+    QCOMPARE(site.everythingDownloaded(), QStringList());
+    QCOMPARE(site.programFile(help), expectedInPlace);
+    QCOMPARE(site.localRows(), expectedRows);
+
+    // A version as new as the floor is fetched and put in place.
+    const qint64 floor = rollback == Rollback::AfterDiscard ? 2 : 3;
+    site.publish(help, "help " + QByteArray::number(floor) + ", published", floor);
+    site.setRemoteVersions(floor);
+    site.run();
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1", "1", "1"}));
+    QCOMPARE(site.programFile(help),
+             rollback == Rollback::AfterDiscard ? QByteArray("help 2, published") : expectedInPlace);
+    site.publish(help, "help 4", 4);
+    site.setRemoteVersions(4);
+    site.run();
+    site.run();
+    COMPARE_STARTS(site, (QStringList{"1", "1", "1", "1", "1", "1"}));
+    QCOMPARE(site.programFile(help), QByteArray("help 4"));
+}
+
+void tst_updater::programFolderOthersMayChange_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the user's own, 0755") << 0755 << false << false;
+    QTest::newRow("the user's own, 0700") << 0700 << false << false;
+    QTest::newRow("writable by everyone") << 0777 << false << true;
+    QTest::newRow("writable by others, sticky") << 01757 << false << true;
+    QTest::newRow("another user's, 0755") << 0755 << true << true;
+}
+
+// A program folder that other users of the computer may change holds programs they may have
+// chosen: nothing is put in place, nothing fetched, and Orvane is not started; the message names
+// the folder.
+void tst_updater::programFolderOthersMayChange()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, refused);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("only root can give a folder to another user");
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    const QByteArray folder = QFile::encodeName(QDir::cleanPath(site.program()));
+    const auto restore = qScopeGuard([&] {
+        ::chown(folder.constData(), ::geteuid(), ::getegid());
+        ::chmod(folder.constData(), 0700);
+    });
+    if (otherOwner)
+        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(folder.constData(), mode_t(mode)), 0);
+    const auto before = site.programFiles();
+
+    site.run();
+    if (!refused) {
+        COMPARE_STARTS(site, QStringList{"1"});
+        QCOMPARE(site.messages, QStringList());
+        QCOMPARE(site.waitingFiles(), QStringList{"Help.txt"});
+        return;
+    }
+    QCOMPARE(site.starts, 0);
+    QCOMPARE(site.messages, QStringList{folderOpenToOthersMessage(site.program())});
+    QVERIFY2(site.messages[0].contains(QDir::cleanPath(site.program()) + QStringLiteral(", ")),
+             qPrintable(site.messages[0]));
+    QCOMPARE(site.programFiles(), before);
+    QVERIFY(!QFile::exists(site.downloadFolder()));
+    QVERIFY(!QFile::exists(site.program() + QStringLiteral("Local.db")));
+    QVERIFY(!QFile::exists(site.program() + QStringLiteral("ApplicationRunningFile.txt")));
+}
+
+// A program file set aside while in use (where the system cannot replace it) is removed at the
+// next start; nothing else in the program folder is touched.
+void tst_updater::setAsideFilesAreRemoved()
+{
+    Installation& site = install();
+    const QStringList setAside{".Orvane.0.old", ".libcrypto-3-x64.dll.9.old"};
+    const QStringList kept{".Orvane.old", "Orvane.0.old", "..Orvane.0.old", ".Orvane.10.old",
+                           ".with space.0.old", ".Orvane.0.old.txt"};
+    for (const QString& name : setAside + kept)
+        writeFile(site.program() + name, "old");
+    QCOMPARE(setAsideName(QStringLiteral("Orvane"), 0), setAside[0]);
+    for (const QString& name : setAside)
+        QVERIFY2(isSetAsideName(name), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(!isSetAsideName(name), qPrintable(name));
+
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    for (const QString& name : setAside)
+        QVERIFY2(!QFile::exists(site.program() + name), qPrintable(name));
+    for (const QString& name : kept)
+        QCOMPARE(site.programFile(name), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(tst_updater)

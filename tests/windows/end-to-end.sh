@@ -117,12 +117,14 @@ step "uninstall"
 wineserver -k
 wine "$program_folder/Uninstall.exe" /S
 wineserver -w
-for f in "${installed[@]}" Uninstall.exe Local.db ApplicationRunningFile.txt; do
+for f in "${installed[@]}" Uninstall.exe ApplicationRunningFile.txt; do
   [ ! -e "$program_folder/$f" ] || fail "left behind: $f"
 done
 [ ! -e "$shortcut" ] || fail "the Start-menu entry is left behind"
 ! grep -q 'Uninstall\\\\Orvane Accounting' "$WINEPREFIX/user.reg" || fail "the uninstall entry is left in the registry"
 left=$(cd "$program_folder" && find . -mindepth 1 | sort | paste -sd ' ')
-[ "$left" = "./Orvane Accounting.ini" ] || fail "the program folder holds more than the settings file: $left"
-echo "removed; the settings file stays"
+# The updater's local store stays with its version floors, so installing again lets no older file in.
+[ "$left" = "./Local.db ./Orvane Accounting.ini" ] \
+  || fail "the program folder holds more than the settings file and the local store: $left"
+echo "removed; the settings file and the local store stay"
 echo "end-to-end: passed"

@@ -6,6 +6,7 @@
 
 #include "orvane/db/SchemaVersion.h"
 #include "shared/Settings.h"
+#include "shared/NoOpensslConfig.h"
 #include "shared/VersionOption.h"
 
 #include <QCommandLineParser>
@@ -123,6 +124,7 @@ void refuseUpgradeOnBusyCluster(db::Connection& c)
 
 int main(int argc, char* argv[])
 {
+    ReadNoOpensslConfiguration();
     if (PrintVersionWhenAsked(argc, argv, "orvane-database", ORVANE_VERSION))
         return Done;
     QCoreApplication app(argc, argv);
