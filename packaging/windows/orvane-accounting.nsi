@@ -52,9 +52,10 @@ Section "Programs"
   ; Made the folder's own before any file goes in, so every file takes these rights. Replaced,
   ; not added to: what the folder above grants (C:\ lets every signed-in user change a new
   ; folder) must not reach it, or another user could replace a program this user then starts.
-  StrCpy $1 "$%USERNAME%"
-  ${If} "$%USERDOMAIN%" != "%USERDOMAIN%"
-    StrCpy $1 "$%USERDOMAIN%\$%USERNAME%"
+  ReadEnvStr $1 USERNAME
+  ReadEnvStr $0 USERDOMAIN
+  ${If} $0 != ""
+    StrCpy $1 "$0\$1"
   ${EndIf}
   StrCpy $2 ""
   UserInfo::GetAccountType
