@@ -41,6 +41,10 @@ public:
     std::unique_ptr<QFile> createExclusive(const QString& name,
                                            std::optional<Mode> mode = std::nullopt) const;
 
+    // The regular file `name` opened for reading and writing as it is, created empty when there
+    // is none; null when a link, a folder or anything but a plain file stands at the name.
+    std::unique_ptr<QFile> openOrCreate(const QString& name) const;
+
     // The entry `name` opened for reading; null when it is a link or cannot be opened. Opening
     // never waits (on a pipe, say).
     std::unique_ptr<QFile> openForReading(const QString& name) const;

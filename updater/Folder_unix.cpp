@@ -122,6 +122,18 @@ std::unique_ptr<QFile> Folder::createExclusive(const QString& name, std::optiona
     return fileOf(handle, QIODevice::ReadWrite);
 }
 
+std::unique_ptr<QFile> Folder::openOrCreate(const QString& name) const
+{
+    const int handle = ::openat(m_handle, native(name).constData(),
+                                O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat status {};
+    if (handle >= 0 && (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(handle);
+        return nullptr;
+    }
+    return fileOf(handle, QIODevice::ReadWrite);
+}
+
 std::unique_ptr<QFile> Folder::openForReading(const QString& name) const
 {
     return fileOf(::openat(m_handle, native(name).constData(),

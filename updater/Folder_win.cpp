@@ -254,6 +254,25 @@ std::unique_ptr<QFile> Folder::createExclusive(const QString& name, std::optiona
                   QIODevice::ReadWrite);
 }
 
+std::unique_ptr<QFile> Folder::openOrCreate(const QString& name) const
+{
+    const std::wstring path = entryPath(m_handle, name);
+    if (path.empty())
+        return nullptr;
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    const auto information = informationOf(handle);
+    if (!information || isReparsePoint(information->dwFileAttributes)
+        || isFolder(information->dwFileAttributes) || GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    return fileOf(handle, QIODevice::ReadWrite);
+}
+
 std::unique_ptr<QFile> Folder::openForReading(const QString& name) const
 {
     const std::wstring path = entryPath(m_handle, name);

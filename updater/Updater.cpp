@@ -69,7 +69,7 @@ void Updater::run()
             // Another user's folder stands where the downloads wait: nothing from it is put
             // in place, and nothing is fetched into it.
             startOrvane();
-            m_runningMarker.close();
+            m_runningMarker.reset();
             return;
         }
         openLocalList();
@@ -92,7 +92,7 @@ void Updater::run()
         startOrvane();
         m_report(QString::fromUtf8(e.what()));
     }
-    m_runningMarker.close();
+    m_runningMarker.reset();
 }
 
 bool Updater::programFolderIsPrivate()
@@ -103,15 +103,19 @@ bool Updater::programFolderIsPrivate()
 
 bool Updater::createRunningMarker()
 {
-    m_runningMarker.setFileName(QDir(m_programFolder).filePath(QStringLiteral("ApplicationRunningFile.txt")));
-    // Emptied only once it is ours: another updater's marker is left as it is.
-    if (!m_runningMarker.open(QIODevice::ReadWrite))
+    // Opened in the program folder itself and never through a link: a link at the name would
+    // have the marker emptied wherever it leads.
+    const auto folder = Folder::open(m_programFolder);
+    m_runningMarker = folder ? folder->openOrCreate(QStringLiteral("ApplicationRunningFile.txt"))
+                             : nullptr;
+    if (!m_runningMarker)
         return false;
-    if (!lockExclusively(m_runningMarker)) {
-        m_runningMarker.close();
+    // Emptied only once it is ours: another updater's marker is left as it is.
+    if (!lockExclusively(*m_runningMarker)) {
+        m_runningMarker.reset();
         return false;
     }
-    m_runningMarker.resize(0);
+    m_runningMarker->resize(0);
     return true;
 }
 
@@ -144,7 +148,13 @@ void Updater::startOrvane()
 // The local store is opened before anything is put in place: the version floors are kept there.
 void Updater::openLocalList()
 {
-    fdcLocal = db::Connection::openSqlite(QDir(m_programFolder).filePath(QStringLiteral("Local.db")));
+    // SQLite opens by path and follows links: whatever stands at the name and is not a plain
+    // file (a link to a file elsewhere, say) is removed first, and the store made anew.
+    const QString localStore = QStringLiteral("Local.db");
+    if (const auto folder = Folder::open(m_programFolder);
+        folder && folder->entries().contains(localStore) && !folder->fileMode(localStore))
+        folder->remove(localStore);
+    fdcLocal = db::Connection::openSqlite(QDir(m_programFolder).filePath(localStore));
     fdcLocal->executeDirect(CreateLocalFileList);
     m_floor.emplace(*fdcLocal);
     qrLocalFileList.emplace(*fdcLocal);

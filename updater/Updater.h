@@ -48,7 +48,7 @@ private:
     StartProgram m_startProgram;
     Report m_report;
     DownloadFolder m_downloads;
-    QFile m_runningMarker;
+    std::unique_ptr<QFile> m_runningMarker;
     bool m_orvaneStarted = false;
 
     std::unique_ptr<db::Connection> fdcMain;

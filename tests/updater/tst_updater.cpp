@@ -342,6 +342,8 @@ private slots:
     void programFolderOthersMayChange_data();
     void programFolderOthersMayChange();
     void setAsideFilesAreRemoved();
+    void linksAtMarkerAndStoreAreNotFollowed_data();
+    void linksAtMarkerAndStoreAreNotFollowed();
 
 private:
     Installation& install();
@@ -1263,6 +1265,41 @@ void tst_updater::setAsideFilesAreRemoved()
         QVERIFY2(!QFile::exists(site.program() + name), qPrintable(name));
     for (const QString& name : kept)
         QCOMPARE(site.programFile(name), QByteArray("old"));
+}
+
+void tst_updater::linksAtMarkerAndStoreAreNotFollowed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");   // of the file the link leads to
+    QTest::addColumn<bool>("updates");          // whether the run still fetches
+    // A marker that cannot be opened is a marker that cannot be held: the program only starts.
+    QTest::newRow("running marker") << "ApplicationRunningFile.txt" << QByteArray("a file of the user's")
+                                    << false;
+    // An empty file is one SQLite would make its store in.
+    QTest::newRow("local store") << "Local.db" << QByteArray() << true;
+}
+
+// A link at the running marker's or the local store's name is never followed: the file it leads
+// to stays as it was.
+void tst_updater::linksAtMarkerAndStoreAreNotFollowed()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, updates);
+    Installation& site = install();
+    site.publish(QStringLiteral("Help.txt"), "help 1", 1);
+    site.addRemote(QStringLiteral("Help.txt"), 1);
+    const QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("target"));
+    writeFile(target, content);
+    QVERIFY(QFile::link(target, site.program() + name));
+
+    site.run();
+    COMPARE_STARTS(site, QStringList{"1"});
+    QCOMPARE(site.messages, QStringList());
+    QCOMPARE(readFile(target), content);
+    QCOMPARE(QFileInfo(site.program() + name).isSymLink(), !updates);
+    QCOMPARE(site.waitingFiles(), updates ? QStringList{"Help.txt"} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_updater)
