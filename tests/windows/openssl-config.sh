@@ -4,9 +4,9 @@
 # looks for one (C:\Program Files\Common Files\SSL) names a provider module, MODULE, a DLL that
 # writes a marker file when it is loaded, and allows only FIPS algorithms, which would break
 # every digest, the database login's among them. CONTROL shows that this libcrypto reads the
-# planted file when asked to; then orvane-publish makes a key pair, orvane-database checks a
-# database and Updater.exe runs a whole update against it: each must work, and the module must
-# never load.
+# planted file when asked to; then orvane-publish makes a key pair, orvane-database logs in to
+# check a database and Updater.exe runs a whole update against it: each must work, and the
+# module must never load.
 #   PROGRAM_FOLDER  the program folder the setup program installs (build-windows/setup/program)
 #   BUILD_PREFIX    the dependencies' prefix (its offscreen platform plugin runs Updater.exe here)
 #   BOOKS           end-to-end-books.exe (a database on the test server and its settings file)
@@ -15,7 +15,7 @@ program=$(realpath "$1") prefix=$(realpath "$2") module=$(realpath "$3") control
 books=$(realpath "$5") publish=$(realpath "$6")
 wine_run=$(cd "$(dirname "$0")/../../scripts/lib" && pwd)/wine-run
 work=$(mktemp -d /tmp/orvane-openssl-config.XXXXXX)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 finish() { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; rm -rf "$work"; }
 trap finish EXIT
 wineboot -i >/dev/null 2>&1; wineserver -w
@@ -62,9 +62,11 @@ cp "$prefix/plugins/platforms/qoffscreen.dll" "$work/program/platforms/"
 "$wine_run" "$books" "Z:$work/program" tester "secret words" "Z:$work/publisher.pub" || fail "end-to-end-books"
 ini="Z:${work//\//\\}\\program\\Orvane Accounting.ini"
 
+# Whatever the check finds, it has logged in: 3 would be the server refusing or not reached, as
+# a configuration that left no digest for the login would make it.
 WINEPATH= wine "$work/program/orvane-database.exe" --settings "$ini" check > "$work/check.log" 2>&1
 status=$?
-[ $status -eq 0 ] || { fail "orvane-database check ended with $status"; tail -5 "$work/check.log"; }
+case $status in 0|1|4) ;; *) fail "orvane-database check ended with $status"; tail -5 "$work/check.log" ;; esac
 no_module "orvane-database check"
 
 WINEPATH= QT_QPA_PLATFORM=offscreen WINEQT_QPA_PLATFORM=offscreen \

@@ -13,7 +13,7 @@ set -uo pipefail
 program=$(realpath "$1") prefix=$(realpath "$2") books=$(realpath "$3") publish=$(realpath "$4")
 wine_run=$(cd "$(dirname "$0")/../../scripts/lib" && pwd)/wine-run
 work=$(mktemp -d /tmp/orvane-update-dll.XXXXXX)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 server=""
 finish() {
   [ -z "$server" ] || kill "$server" 2>/dev/null
@@ -41,7 +41,7 @@ python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" > "$work/w
 server=$!
 for _ in $(seq 50); do port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/web.out" | head -1); [ -n "$port" ] && break; sleep 0.2; done
 [ -n "$port" ] || fail "the web server did not start"
-sed -i "s|^DownloadBaseAddress=.*|DownloadBaseAddress=http://127.0.0.1:$port/online/\r|" "$ini"
+sed -i "s|^\(DownloadBaseAddress=\)[^\r]*|\1http://127.0.0.1:$port/online/|" "$ini"
 
 # The newer libcrypto, signed as version 1, and its row in the remote list.
 cp "$program/$dll" "$work/site/online/$dll"
