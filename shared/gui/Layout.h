@@ -24,8 +24,10 @@ private:
 // The drive letter of the Windows folder; elsewhere the first character of the root path.
 QString LocalDrive();
 
-// The folder that holds the layout files, ending in a separator: "<drive>:\Orvane Accounting\"
-// on Windows, "Orvane Accounting/" in the generic data folder elsewhere.
+// The folder that holds the layout files, ending in a separator: the user's own folder in
+// "<drive>:\Orvane Accounting\" on Windows (or "%LOCALAPPDATA%\Orvane Accounting\" when that
+// cannot be made safe: LayoutFolder_win.cpp), "Orvane Accounting/" in the generic data folder
+// elsewhere.
 QString LayoutFolder();
 
 // The layout file of a window or grid: its object name + ".txt" in the layout folder.
