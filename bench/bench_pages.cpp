@@ -10,9 +10,10 @@
 // Each measure runs once to warm the server's caches and then RUNS times; it prints the least,
 // the median and the greatest time, and the parts of the list refresh on their own.
 //
-//   bench_pages SOCKET DATABASE [RUNS] [list|lines|balance]
+//   bench_pages SOCKET DATABASE [RUNS] [list|lines|balance|statements]
 // With "list" only the journal list is measured, with "lines" only the journal lines, with
-// "balance" only the trial balance; none of them stores an entry.
+// "balance" only the trial balance, with "statements" only the balance sheet and the income
+// statement beside the trial balance; none of them stores an entry.
 
 #include "BenchWindow.h"
 #include "LedgerGenerator.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/StringGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTabWidget>
@@ -139,6 +141,47 @@ void trialBalance(TfrmMain& w, const bench::Ledger& l, int company, const char* 
             own[r][c] = Money::fromUnits(qint64(r + 1) * 100 + c);
     report("  roll-up alone (RollUp on the grid's shape)", measure([&] { RollUp(levels, own); }),
            QStringLiteral("%1 rows, %2 amount columns").arg(levels.size()).arg(columns));
+}
+
+// The balance sheet and the income statement of a company-year (each with the previous year
+// beside it) against the trial balance of the same choice, in turns within each round so that a
+// change of the machine's load falls on all three alike.
+void statementsBesideTrialBalance(TfrmMain& w, const bench::Ledger& l, int company, const char* label)
+{
+    bench::chooseFilters(w, company, l.busyYearId, l.busyPeriodId);
+    {
+        const QSignalBlocker quiet(w.pcMain);
+        w.pcMain->setCurrentWidget(w.tsStatements);
+    }
+    auto trialBalancePage = [&] { w.RefreshFilterstsTrialBalance(); };
+    auto statement = [&](int kind) {
+        return [&w, kind] {
+            w.cbStatement->setCurrentIndex(kind);
+            w.RefreshFilterstsStatements();
+        };
+    };
+    const std::function<void()> works[] = {trialBalancePage, statement(0), statement(1)};
+    QVector<double> ms[3];
+    for (const auto& work : works)
+        work();
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            QElapsedTimer t;
+            t.start();
+            works[k]();
+            ms[k] << double(t.nsecsElapsed()) / 1e6;
+        }
+    }
+    Timing t[3];
+    for (int k = 0; k < 3; ++k) {
+        std::sort(ms[k].begin(), ms[k].end());
+        t[k] = {ms[k].first(), ms[k][ms[k].size() / 2], ms[k].last()};
+    }
+    report(label, t[0], QStringLiteral("%1 grid rows").arg(w.sgTB->rowCount()));
+    report("  balance sheet, previous year beside it", t[1],
+           QStringLiteral("%1 x the trial balance (medians)").arg(t[1].median / t[0].median, 0, 'f', 2));
+    report("  income statement, previous year beside it", t[2],
+           QStringLiteral("%1 x the trial balance (medians)").arg(t[2].median / t[0].median, 0, 'f', 2));
 }
 
 // The program's resident memory, in MiB.
@@ -298,7 +341,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS] [list|lines|balance]\n");
+        std::fprintf(stderr, "usage: bench_pages SOCKET DATABASE [RUNS] [list|lines|balance|statements]\n");
         return 2;
     }
     if (args.size() > 3)
@@ -306,6 +349,7 @@ int main(int argc, char* argv[])
     const bool listOnly = args.size() > 4 && args[4] == QLatin1String("list");
     const bool linesOnly = args.size() > 4 && args[4] == QLatin1String("lines");
     const bool balanceOnly = args.size() > 4 && args[4] == QLatin1String("balance");
+    const bool statementsOnly = args.size() > 4 && args[4] == QLatin1String("statements");
     bench::printMessages();
     try {
         db::ServerSettings server;
@@ -329,6 +373,10 @@ int main(int argc, char* argv[])
             journalLines(w, l);
             return 0;
         }
+        if (statementsOnly) {
+            statementsBesideTrialBalance(w, l, first, "trial balance, one company, its year");
+            return 0;
+        }
         if (balanceOnly) {
             trialBalance(w, l, first, "trial balance, one company, its year");
             trialBalance(w, l, all, "trial balance, All, same year chosen");
@@ -340,6 +388,7 @@ int main(int argc, char* argv[])
             return 0;
         trialBalance(w, l, first, "trial balance, one company, its year");
         trialBalance(w, l, all, "trial balance, All, same year chosen");
+        statementsBesideTrialBalance(w, l, first, "trial balance, one company, its year");
         journalLines(w, l);
         saveEntry(w, l);
     } catch (const db::DbError& e) {

@@ -44,6 +44,8 @@ void TfrmMain::RefreshFilters()
         RefreshFilterstsTrialBalance();
     else if (pcMain->currentWidget() == tsJournalEntries)
         RefreshFilterstsJournalEntries();
+    else if (pcMain->currentWidget() == tsStatements)
+        RefreshFilterstsStatements();
 }
 
 void TfrmMain::RefreshFilterscbCompanies()

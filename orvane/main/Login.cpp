@@ -99,6 +99,7 @@ void TfrmMain::Login(int NewUserID)
         const QSignalBlocker quiet(pcMain);
         pcMain->setTabVisible(pcMain->indexOf(tsTrialBalance), true);
         pcMain->setTabVisible(pcMain->indexOf(tsJournalEntries), true);
+        pcMain->setTabVisible(pcMain->indexOf(tsStatements), true);
     }
     RefreshFilters();
 }
@@ -114,5 +115,6 @@ void TfrmMain::Logout()
     const QSignalBlocker quiet(pcMain);
     pcMain->setTabVisible(pcMain->indexOf(tsTrialBalance), false);
     pcMain->setTabVisible(pcMain->indexOf(tsJournalEntries), false);
+    pcMain->setTabVisible(pcMain->indexOf(tsStatements), false);
     pcMain->setCurrentWidget(tsWelcome);
 }

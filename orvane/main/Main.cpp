@@ -280,6 +280,7 @@ void TfrmMain::buildPages()
     lblJournalEntryInfo->move(240, 48);
     lblJournalEntryInfo->lower();
     pcMain->addTab(tsJournalEntries, QStringLiteral("Journal Entries"));
+    buildReportPages();
 
     connect(pcMain, &QTabWidget::currentChanged, this,
             [this] { RunHandler([this] { RefreshFilters(); }); });

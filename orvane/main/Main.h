@@ -109,6 +109,19 @@ public:
     QPushButton* btnNewJournalEntry = nullptr;
     QTableView* dbgJournalEntries = nullptr;
     QLabel* lblJournalEntryInfo = nullptr;
+    // The statements page, and the print-outs of every report (defined in orvane/trialbalance/)
+    QWidget* tsStatements = nullptr;
+    QComboBox* cbStatement = nullptr;
+    QCheckBox* chkStatementHideRows = nullptr;
+    StringGrid* sgStatement = nullptr;
+    QPushButton* btnExportStatements = nullptr;
+    QPushButton* btnPrintStatement = nullptr;
+    QPushButton* btnStatementJournalLines = nullptr;
+    QAction* acStatementJournalLines = nullptr;
+    QPushButton* btnPrintTrialBalance = nullptr;
+    QPushButton* btnPrintJournalList = nullptr;
+    QPushButton* btnPrintJournalEntry = nullptr;
+    std::shared_ptr<struct StatementsShown> statementsShown;
 
     // Login and logout
     void acLoginExecute();
@@ -144,6 +157,15 @@ public:
     // an object row above any row that shows; the cells stay as computed.
     void chkHideRowsWithoutAmountsClick();
     void RefreshFilterstsJournalEntries();
+    void buildReportPages();
+    void RefreshFilterstsStatements();
+    void chkStatementHideRowsClick();
+    void btnStatementJournalLinesClick();
+    void btnExportStatementsClick();
+    void btnPrintStatementClick();
+    void btnPrintTrialBalanceClick();
+    void btnPrintJournalListClick();
+    void btnPrintJournalEntryClick();
     void btnAccountsClick();
     // The journal lines behind the current amount cell of sgTB.
     void btnJournalLinesClick();

@@ -19,6 +19,21 @@ QString numbers(const QList<int>& values)
     return texts.join(QStringLiteral(", "));
 }
 
+// "((date >= first) and (date <= last))" for the cell's period and each further range.
+QStringList RangesConditions(const TBCell& cell)
+{
+    QList<QPair<QDate, QDate>> ranges;
+    if (cell.periodStart.isValid())
+        ranges << qMakePair(cell.periodStart, cell.periodEnd);
+    ranges << cell.furtherPeriods;
+    QStringList any;
+    for (const auto& range : std::as_const(ranges))
+        any << QStringLiteral("((transactions.`transaction date` >= ") + quoted(range.first)
+                   + QStringLiteral(") and (transactions.`transaction date` <= ") + quoted(range.second)
+                   + QStringLiteral("))");
+    return any;
+}
+
 // The conditions that put a line in the cell, on the line's account, cost centre and object and
 // on its header. The accounts' lines are chosen by the account's company and the header's, as
 // the amounts are summed; the result of earlier years by the header's company, as it is summed.
@@ -34,7 +49,14 @@ QStringList CellConditionLines(const TBCell& cell)
                      + QLatin1Char(')');
     lines << CompanyConditionLines(QStringLiteral("`cost centres`.`company id`"), cell.companyIds, cell.all);
     lines << CompanyConditionLines(QStringLiteral("transactions.`company id`"), cell.companyIds, cell.all);
-    if (cell.openingBalance) {
+    if (!cell.furtherPeriods.isEmpty()) {
+        QStringList any;
+        if (cell.openingBalance)
+            any << QStringLiteral("((objects.`posting type` = \"Balance Sheet\") and (transactions.`transaction date` <= ")
+                       + quoted(cell.yearStart.addDays(-1)) + QStringLiteral("))");
+        any << RangesConditions(cell);
+        lines << QStringLiteral("and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    } else if (cell.openingBalance) {
         lines << QStringLiteral("and (objects.`posting type` = \"Balance Sheet\")")
               << QStringLiteral("and (transactions.`transaction date` <= ") + quoted(cell.yearStart.addDays(-1))
                      + QLatin1Char(')');
@@ -84,7 +106,14 @@ QStringList CellHeaderConditionLines(const TBCell& cell)
     if (cell.objectNumbers.isEmpty() || cell.companyIds.isEmpty())
         return {QStringLiteral("and (transactions.id = -1)")};
     QStringList lines = CompanyConditionLines(QStringLiteral("transactions.`company id`"), cell.companyIds, cell.all);
-    if (cell.openingBalance) {
+    if (!cell.furtherPeriods.isEmpty()) {
+        QStringList any;
+        if (cell.openingBalance)
+            any << QStringLiteral("(transactions.`transaction date` <= ") + quoted(cell.yearStart.addDays(-1))
+                       + QLatin1Char(')');
+        any << RangesConditions(cell);
+        lines << QStringLiteral("and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    } else if (cell.openingBalance) {
         lines << QStringLiteral("and (transactions.`transaction date` <= ") + quoted(cell.yearStart.addDays(-1))
                      + QLatin1Char(')');
     } else {

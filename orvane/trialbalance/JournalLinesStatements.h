@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <optional>
@@ -21,6 +22,9 @@ struct TBCell {
     QDate yearStart;              // the first period's first day
     QDate periodStart;
     QDate periodEnd;
+    // Further ranges of days whose lines are part of the cell, both ends included: a statement's
+    // amount over several periods, with or without the opening balance, is the lines of each.
+    QList<QPair<QDate, QDate>> furtherPeriods;
     // The result of earlier years is part of the cell: the opening balance of an object row at
     // or above object 38000.
     bool earlierResult = false;

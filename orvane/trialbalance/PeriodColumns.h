@@ -35,6 +35,13 @@ struct PeriodSegments {
 // The segments of a year's live periods, in period number order. Empty for no periods.
 PeriodSegments SegmentPeriods(const QList<TBPeriod>& periods);
 
+// The segments of several years read together, each year with columns of its own: year y's
+// opening balance is column `firstColumns[y]`, its periods the columns after it, as
+// SegmentPeriods numbers them for the year alone. So one statement serves the trial balances of
+// a year and the year before it, each exactly as it would be computed alone. A year without
+// periods has no columns (its first column is that of the next year).
+PeriodSegments SegmentYears(const QList<QList<TBPeriod>>& years, QList<int>* firstColumns = nullptr);
+
 // One row of the grouped amounts: the sum of an account's lines dated within one segment.
 struct SegmentSum {
     int accountId = 0;
@@ -45,5 +52,7 @@ struct SegmentSum {
 // Each account's amounts per column, opening balance first. Lines before the year count in the
 // opening balance only for the accounts in `balanceSheetAccounts`: the income statement starts
 // every year at 0. An account without lines is absent (all zeros).
+// With several years, `openingColumns` are the columns of their opening balances.
 QHash<int, QVector<Money>> PivotIntoColumns(const QList<SegmentSum>& sums, const PeriodSegments& segments,
-                                            int periodCount, const QSet<int>& balanceSheetAccounts);
+                                            int periodCount, const QSet<int>& balanceSheetAccounts,
+                                            const QList<int>& openingColumns = {0});

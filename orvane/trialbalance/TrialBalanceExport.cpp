@@ -2,6 +2,7 @@
 // filled with the grid and the filter bar's choice, opened with the desktop's spreadsheet
 // program. The template itself is only ever read.
 
+#include "WorkbookCopy.h"
 #include "orvane/main/Main.h"
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/ui/ComboId.h"
@@ -12,9 +13,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QGuiApplication>
-#include <QTemporaryFile>
 
 #include <stdexcept>
 
@@ -30,57 +28,6 @@ constexpr int FirstPeriodColumn = 3;
 {
     throw std::runtime_error(message.toStdString());
 }
-
-// The wait cursor for as long as it lives, so an error that ends the export early restores it.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// A new file of its own in the temporary folder holding the template's bytes. Removed again
-// unless kept: a half-filled workbook is of no use to anyone.
-class WorkbookCopy {
-public:
-    explicit WorkbookCopy(const QString& templatePath)
-    {
-        QFile source(templatePath);
-        if (!source.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("The spreadsheet template \"%1\" cannot be read: %2")
-                     .arg(QDir::toNativeSeparators(templatePath), source.errorString()));
-        const QByteArray bytes = source.readAll();
-        // Qt names no folder at all when the one configured does not exist; the copy must not
-        // then land in the root folder.
-        const QString folder = QDir::tempPath();
-        if (folder.isEmpty())
-            fail(QStringLiteral("A new workbook cannot be made: the temporary folder does not exist."));
-        QTemporaryFile copy(folder + QStringLiteral("/Trial Balance-XXXXXX.xlsx"));
-        copy.setAutoRemove(false);
-        if (!copy.open())
-            fail(QStringLiteral("A new workbook cannot be made in the temporary folder \"%1\": %2")
-                     .arg(QDir::toNativeSeparators(folder), copy.errorString()));
-        m_path = copy.fileName();
-        if (copy.write(bytes) != bytes.size() || !copy.flush())
-            fail(QStringLiteral("The new workbook \"%1\" cannot be written: %2")
-                     .arg(QDir::toNativeSeparators(m_path), copy.errorString()));
-    }
-    ~WorkbookCopy()
-    {
-        if (!m_kept && !m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-    WorkbookCopy(const WorkbookCopy&) = delete;
-    WorkbookCopy& operator=(const WorkbookCopy&) = delete;
-
-    const QString& path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
 
 } // namespace
 

@@ -2,10 +2,7 @@
 // followed by its accounts in the chosen company (or all the user's companies), with an
 // opening balance and one column per live period of the chosen year, totalled up the chart.
 
-#include "AccountRows.h"
-#include "PeriodColumns.h"
-#include "RollUp.h"
-#include "Statements.h"
+#include "TrialBalanceData.h"
 #include "TrialBalanceShading.h"
 #include "orvane/main/Main.h"
 #include "platform/ui/ComboId.h"
@@ -14,26 +11,10 @@
 #include "shared/gui/Layout.h"
 
 #include <QComboBox>
-#include <QHash>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace {
-
-struct TBObject {
-    QString postingType;
-    QString classification;
-    int number = 0;
-    QString description;
-    QString level;
-    QString useForAccount;
-};
-
-bool isBalanceSheet(const QString& postingType)
-{
-    // The database compares the posting type without regard to letter case; so does this.
-    return postingType.trimmed().compare(QLatin1String("Balance Sheet"), Qt::CaseInsensitive) == 0;
-}
 
 int integerCell(const StringGrid* grid, int col, int row)
 {
@@ -71,127 +52,12 @@ void TfrmMain::RefreshFilterstsTrialBalance()
     const int ObjectNumber = integerCell(sgTB, TB.ObjectNumber, selectedRow);
     const int CostCentreNumber = integerCell(sgTB, TB.CostCentreNumber, selectedRow);
 
-    const int company = comboId(cbCompany);
-    const bool all = company == 0;
-    QList<int> companyIds;
-    if (company > 0)
-        companyIds << company;
-    else if (all)
-        companyIds = ListedCompanyIds();
-    const bool withPeriods = cbFinancialPeriod->currentIndex() >= 0;
-
-    // Periods
-    QList<TBPeriod> periods;
-    QStringList periodTitles;
-    if (withPeriods) {
-        qrFinancialPeriods.setSql(PeriodsStatement(comboId(cbFinancialYear)));
-        qrFinancialPeriods.open();
-        for (qrFinancialPeriods.first(); !qrFinancialPeriods.eof(); qrFinancialPeriods.next()) {
-            periods.append({int(qrFinancialPeriods.fieldByName(QStringLiteral("period number")).asInteger()),
-                            qrFinancialPeriods.fieldByName(QStringLiteral("start date")).asDate(),
-                            qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate()});
-            periodTitles << qrFinancialPeriods.fieldByName(QStringLiteral("period description")).asString();
-        }
-    }
-
-    // Objects
-    qrObjects.setSql(ObjectsStatement());
-    qrObjects.open();
-    QList<TBObject> objects;
-    QHash<int, QString> postingTypeOf;
-    for (qrObjects.first(); !qrObjects.eof(); qrObjects.next()) {
-        TBObject o;
-        o.postingType = qrObjects.fieldByName(QStringLiteral("posting type")).asString();
-        o.classification = qrObjects.fieldByName(QStringLiteral("classification")).asString();
-        o.number = int(qrObjects.fieldByName(QStringLiteral("object number")).asInteger());
-        o.description = qrObjects.fieldByName(QStringLiteral("object description")).asString();
-        o.level = qrObjects.fieldByName(QStringLiteral("level")).asString();
-        o.useForAccount = qrObjects.fieldByName(QStringLiteral("use for account")).asString();
-        postingTypeOf.insert(o.number, o.postingType);
-        objects << o;
-    }
-
-    // Accounts
-    QList<TBAccount> accounts;
-    if (!companyIds.isEmpty()) {
-        qrAccounts.setSql(AccountsStatement(CompanyConditionLines(QStringLiteral("`companies`.id"), companyIds, all)));
-        qrAccounts.open();
-        for (qrAccounts.first(); !qrAccounts.eof(); qrAccounts.next()) {
-            TBAccount a;
-            a.id = int(qrAccounts.fieldByName(QStringLiteral("id")).asInteger());
-            a.companyId = int(qrAccounts.fieldByName(QStringLiteral("company id")).asInteger());
-            a.companyName = qrAccounts.fieldByName(QStringLiteral("company name")).asString();
-            a.costCentreNumber = int(qrAccounts.fieldByName(QStringLiteral("cost centre number")).asInteger());
-            a.costCentreDescription = qrAccounts.fieldByName(QStringLiteral("cost centre description")).asString();
-            a.objectNumber = int(qrAccounts.fieldByName(QStringLiteral("object number")).asInteger());
-            a.accountDescription = qrAccounts.fieldByName(QStringLiteral("account description")).asString();
-            accounts << a;
-        }
-    }
-    // With amounts the accounts of one cost centre number on one object form one row.
-    const QList<TBAccountRow> accountRows = AccountRowsOf(accounts, withPeriods);
-
-    // Amounts: one statement for every account's sums, one for the result of earlier years.
-    const int amountColumns = withPeriods ? int(periods.size()) + 1 : 0;
-    QHash<int, QVector<Money>> accountAmounts;
-    Money earlierResult;
-    if (withPeriods && !periods.isEmpty() && !companyIds.isEmpty()) {
-        const PeriodSegments segments = SegmentPeriods(periods);
-        qrTransactionDetails.setSql(AmountsStatement(segments, companyIds, all));
-        qrTransactionDetails.open();
-        // Hundreds of thousands of rows for "All": the fields are found once, not on every row.
-        const db::Field accountId = qrTransactionDetails.fieldByName(QStringLiteral("account id"));
-        const db::Field segment = qrTransactionDetails.fieldByName(QStringLiteral("segment"));
-        const db::Field amount = qrTransactionDetails.fieldByName(QStringLiteral("amount"));
-        QList<SegmentSum> sums;
-        sums.reserve(qrTransactionDetails.recordCount());
-        for (qrTransactionDetails.first(); !qrTransactionDetails.eof(); qrTransactionDetails.next()) {
-            if (segment.isNull())
-                continue;
-            sums.append({int(accountId.asInteger()), int(segment.asInteger()), amount.asMoney()});
-        }
-        QSet<int> balanceSheetAccounts;
-        for (const TBAccount& a : std::as_const(accounts))
-            if (isBalanceSheet(postingTypeOf.value(a.objectNumber)))
-                balanceSheetAccounts.insert(a.id);
-        accountAmounts = PivotIntoColumns(sums, segments, int(periods.size()), balanceSheetAccounts);
-
-        qrTransactions.setSql(EarlierResultStatement(periods.first().start, companyIds, all));
-        qrTransactions.open();
-        earlierResult = qrTransactions.fieldByName(QStringLiteral("amount")).asMoney();
-    }
-
-    // The rows in grid order with what is put on each, then the totals up the chart.
-    QHash<int, QList<const TBAccountRow*>> rowsOfObject;
-    for (const TBAccountRow& row : accountRows)
-        rowsOfObject[row.shown.objectNumber] << &row;
-    struct GridRow {
-        const TBObject* object = nullptr;
-        const TBAccountRow* account = nullptr;
-    };
-    QVector<GridRow> gridRows;
-    QVector<int> levels;
-    QVector<QVector<Money>> own;
-    for (const TBObject& o : std::as_const(objects)) {
-        gridRows.append({&o, nullptr});
-        levels << qMax(1, o.level.trimmed().toInt());
-        QVector<Money> objectOwn(amountColumns);
-        if (amountColumns > 0 && o.number == 38000)
-            objectOwn[0] = earlierResult;
-        own << objectOwn;
-        for (const TBAccountRow* row : rowsOfObject.value(o.number)) {
-            gridRows.append({&o, row});
-            levels << 0;
-            QVector<Money> amounts(amountColumns);
-            for (int id : row->accountIds) {
-                const QVector<Money> add = accountAmounts.value(id);
-                for (int c = 0; c < add.size() && c < amountColumns; ++c)
-                    amounts[c] += add[c];
-            }
-            own << amounts;
-        }
-    }
-    const QVector<QVector<Money>> cells = RollUp(levels, own);
+    const TrialBalance tb = ComputeTrialBalance(*this, FilterBarChoice(*this));
+    const bool withPeriods = tb.withPeriods;
+    const QList<TBPeriod>& periods = tb.periods;
+    const QStringList& periodTitles = tb.periodTitles;
+    const int amountColumns = tb.amountColumns();
+    const QVector<QVector<Money>>& cells = tb.cells;
 
     // Fill the grid, each amount written once from its exact total.
     sgTB->setUpdatesEnabled(false);
@@ -212,11 +78,11 @@ void TfrmMain::RefreshFilterstsTrialBalance()
         for (int p = 0; p < periodTitles.size(); ++p)
             sgTB->setCell(TB.OpeningBalance + 1 + p, 0, periodTitles[p]);
     }
-    sgTB->setRowCount(1 + int(gridRows.size()));
-    for (int i = 0; i < gridRows.size(); ++i) {
+    sgTB->setRowCount(1 + int(tb.rows.size()));
+    for (int i = 0; i < tb.rows.size(); ++i) {
         const int r = i + 1;
-        const TBObject& o = *gridRows[i].object;
-        const TBAccountRow* a = gridRows[i].account;
+        const TBObject& o = tb.objects[tb.rows[i].object];
+        const TBAccountRow* a = tb.rows[i].account >= 0 ? &tb.accountRows[tb.rows[i].account] : nullptr;
         sgTB->setCell(TB.PostingType, r, o.postingType);
         sgTB->setCell(TB.Classification, r, o.classification);
         sgTB->setCell(TB.ObjectNumber, r, QString::number(o.number));
@@ -237,7 +103,7 @@ void TfrmMain::RefreshFilterstsTrialBalance()
 
     // Back to the row chosen before: the object row, or the account row of the same cost
     // centre number under it.
-    int current = gridRows.isEmpty() ? -1 : 1;
+    int current = tb.rows.isEmpty() ? -1 : 1;
     if (ObjectNumber != 0) {
         for (int r = 1; r < sgTB->rowCount(); ++r) {
             if (integerCell(sgTB, TB.ObjectNumber, r) != ObjectNumber)

@@ -9,6 +9,7 @@ ORVANE_PACKAGES=(
   python3 xvfb xauth fonts-dejavu-core openbox x11-utils
   dpkg-dev file desktop-file-utils appstream
   clang libclang-rt-14-dev
+  poppler-utils
 )
 
 # Installs whatever of ORVANE_PACKAGES is missing; one apt-get update first, and only then.

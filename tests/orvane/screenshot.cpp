@@ -1,14 +1,16 @@
 // Renders the windows for the README: a scratch database on the test server with a sample user,
 // two companies and a year of twelve periods, a login through the real dialog, and pictures of
 // the main window, the company register, the financial year editor, the access register, the
-// trial balance, the journal lines behind one of its amounts, the journal entry list and the
-// journal entry editor saved into the folder given as the only argument.
+// trial balance, the journal lines behind one of its amounts, the balance sheet, the income
+// statement, the first page of the balance sheet's PDF, the journal entry list and the journal
+// entry editor saved into the folder given as the only argument.
 
 #include "SampleData.h"
 #include "orvane/journal/JournalEntry.h"
 #include "orvane/main/Login.h"
 #include "orvane/main/Main.h"
 #include "orvane/registers/FinancialYears.h"
+#include "orvane/trialbalance/ReportPrinting.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -62,6 +65,21 @@ int main(int argc, char* argv[])
                      {{vehicles, QStringLiteral("62500.00"), QStringLiteral("Van bought")},
                       {bank, QStringLiteral("-62500.00"), QStringLiteral("Paid to dealer")}},
                      QStringLiteral("Delivery van"));
+    // The year before, for the statements' comparison: the van's dealer paid off, a year's takings.
+    sample::addYear(*c, companies[0], QStringLiteral("FY %1/%2").arg(start.year() - 1).arg(start.year()),
+                    start.addYears(-1));
+    const int capital = sample::addAccount(*c, office, 31100, QStringLiteral("Owner's capital"));
+    const int wages = sample::addAccount(*c, shop, 61120, QStringLiteral("Shop wages"));
+    sample::addEntry(*c, companies[0], 101, start.addYears(-1).addDays(1),
+                     {{bank, QStringLiteral("40000.00"), QStringLiteral("Capital paid in")},
+                      {capital, QStringLiteral("-40000.00"), QStringLiteral("Capital paid in")}},
+                     QStringLiteral("Capital"));
+    for (int month = 0; month < 12; ++month)
+        sample::addEntry(*c, companies[0], 102 + month, start.addYears(-1).addMonths(month).addDays(24),
+                         {{bank, QStringLiteral("%1.25").arg(9800 + 410 * month), QStringLiteral("Takings banked")},
+                          {sales, QStringLiteral("-%1.25").arg(12800 + 410 * month), QStringLiteral("Counter sales")},
+                          {wages, QStringLiteral("3000.00"), QStringLiteral("Wages")}},
+                         QStringLiteral("Month's takings and wages"));
     for (int month = 0; month < 3; ++month)
         sample::addEntry(*c, companies[0], 203 + month, start.addMonths(month).addDays(20),
                          {{bank, QStringLiteral("%1.50").arg(14200 + 1350 * month), QStringLiteral("Takings banked")},
@@ -131,6 +149,36 @@ int main(int argc, char* argv[])
     });
     window.btnJournalLinesClick();
     setModalHook({});
+
+    // Both statements at the year's third period, beside the year before; then the balance
+    // sheet's first page as its PDF shows it.
+    selectComboId(window.cbFinancialPeriod, window.cbFinancialPeriod->itemData(2).toInt());
+    window.pcMain->setCurrentWidget(window.tsStatements);
+    window.cbStatement->setCurrentIndex(0);
+    window.chkStatementHideRows->setChecked(true);
+    window.RefreshFilters();
+    picture(window, "balance-sheet.png");
+    window.cbStatement->setCurrentIndex(1);
+    window.RefreshFilters();
+    picture(window, "income-statement.png");
+    window.cbStatement->setCurrentIndex(0);
+    window.RefreshFilters();
+    setModalHook([&](QDialog& dialog) {
+        auto& preview = dynamic_cast<TfrmPrintPreview&>(dialog);
+        const QString pdf = scratch.filePath(QStringLiteral("balance-sheet.pdf"));
+        saved = WriteReportPdf(preview.report(), pdf) && saved;
+        // Poppler draws the page as a reader of the file sees it.
+        saved = QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                   QStringLiteral("-singlefile"), pdf, folder.filePath(QStringLiteral("balance-sheet-pdf"))})
+                    == 0
+                && saved;
+        return 0;
+    });
+    window.btnPrintStatementClick();
+    setModalHook({});
+    window.cbFinancialPeriod->setCurrentIndex(0);
     window.pcMain->setCurrentWidget(window.tsJournalEntries);
     window.RefreshFilters();
     picture(window, "journal-entries.png");

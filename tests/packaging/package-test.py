@@ -27,7 +27,7 @@ import time
 from pathlib import Path
 
 PROGRAM_FOLDER = "opt/orvane-accounting/bin"
-PROGRAM_FILES = ["Orvane", "Orvane Accounting.ini.example", "Trial Balance.xlsx",
+PROGRAM_FILES = ["Orvane", "Orvane Accounting.ini.example", "Statements.xlsx", "Trial Balance.xlsx",
                  "Updater", "orvane-database", "orvane-publish"]
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 
