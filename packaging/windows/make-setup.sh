@@ -46,10 +46,12 @@ take_imports() {
   done
 }
 
-# The Windows platform plugin opens the windows; the Vista style draws them as Windows' own.
-mkdir -p "$stage/platforms" "$stage/styles"
+# The Windows platform plugin opens the windows; the Vista style draws them as Windows' own; the
+# print support plugin lists the printers the reports print on.
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/printsupport"
 cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+cp "$prefix/plugins/printsupport/windowsprintersupport.dll" "$stage/printsupport/"
 while IFS= read -r -d '' binary; do
   take_imports "$binary"
 done < <(find "$stage" \( -name '*.exe' -o -name '*.dll' \) -print0)

@@ -19,6 +19,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>

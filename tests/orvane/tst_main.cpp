@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(w.acLogin->iconText(), QStringLiteral("Logout"));
         QVERIFY(!w.pnlFilters->isHidden());
         QVERIFY(w.acCompanies->isEnabled() && w.acFinancialYears->isEnabled());
-        QCOMPARE(visibleTabs(w.pcMain), (QStringList{"Welcome", "Trial Balance", "Journal Entries"}));
+        QCOMPARE(visibleTabs(w.pcMain), (QStringList{"Welcome", "Trial Balance", "Statements", "Journal Entries"}));
     }
 
     void loginRefusals_data()
