@@ -16,6 +16,8 @@
 #include "orvane/registers/FinancialYear.h"
 #include "orvane/registers/FinancialYears.h"
 #include "orvane/trialbalance/JournalLines.h"
+#include "orvane/trialbalance/ReportPrintCommands.h"
+#include "orvane/trialbalance/StatementsPage.h"
 #include "platform/ui/ComboId.h"
 
 #include <QComboBox>
@@ -51,7 +53,7 @@ QStringList EveryDialog::inputDialogs()
 
 QStringList EveryDialog::viewingDialogs()
 {
-    return {"frmJournalLines", "frmJournalEntryView"};
+    return {"frmJournalLines", "frmJournalEntryView", "frmPrintPreview"};
 }
 
 std::unique_ptr<QDialog> EveryDialog::make(const QString& name)
@@ -91,6 +93,11 @@ std::unique_ptr<QDialog> EveryDialog::make(const QString& name)
         cell.periodEnd = cell.periodStart.addMonths(1).addDays(-1);
         return std::make_unique<TfrmJournalLines>(
             cell, "Object 11111 Land, cost centre 100 Head Office: January, Alpha Ltd", "125000", w);
+    }
+    if (name == "frmPrintPreview") {
+        PrintedReport report = VoucherReport(*w->fdcMain, m_entry);
+        FillReportHead(*w, report);
+        return std::make_unique<TfrmPrintPreview>(report, w);
     }
     if (name == "frmAccess")
         return std::make_unique<TfrmAccess>(w);
