@@ -1,5 +1,6 @@
 // Data-layer benchmark on a large ledger: how fast a big result is fetched and walked, how fast
-// locate finds rows in it, and what one small parameterised request costs.
+// locate finds rows in it, what one small parameterised request costs, and what a save of two
+// rows in one transaction costs.
 //
 //   bench_query SOCKET [LINES]
 //
@@ -45,6 +46,12 @@ int main(int argc, char* argv[])
             admin->executeDirect(QStringLiteral("USE bench"));
             db::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/schema.sql"));
             db::runScript(*admin, QStringLiteral(ORVANE_SOURCE_DIR "/orvane/db/objects.sql"));
+            // The lines' headers first: the month totals' triggers read each line's date from it.
+            admin->executeDirect(QStringLiteral(
+                "INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, "
+                "`transaction date`, `transaction description`) "
+                "SELECT seq + 1, 1, 'JE', seq + 1, '2025-01-01' + INTERVAL seq MOD 365 DAY, CONCAT('Entry ', seq) "
+                "FROM seq_0_to_%1").arg((lines - 1) / 10));
             admin->executeDirect(QStringLiteral(
                 "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, "
                 "`line description`, amount, deleted) "
@@ -78,11 +85,37 @@ int main(int argc, char* argv[])
             }
         });
 
+        // A save as the registers make one: in one transaction a row, a statement whose text names
+        // that row's id (so it is prepared inside the transaction), a second row, the COMMIT.
+        const int saves = 500;
+        db::Query company(*c), access(*c), back(*c);
+        company.sql() << "SELECT * FROM companies WHERE id = 0";
+        access.sql() << "SELECT * FROM access WHERE id = 0";
+        const double save = seconds([&] {
+            for (int i = 1; i <= saves; ++i) {
+                db::Transaction t(*c);
+                company.open();
+                company.insert();
+                company.fieldByName(QStringLiteral("company name")) = QStringLiteral("Bench %1").arg(i);
+                company.post();
+                back.setSql({QStringLiteral("SELECT id FROM companies WHERE id = ")
+                             + QString::number(company.fieldByName(QStringLiteral("id")).asInteger())});
+                back.open();
+                access.open();
+                access.insert();
+                access.fieldByName(QStringLiteral("wp_user id")) = 1;
+                access.fieldByName(QStringLiteral("company id")) = back.field(0).asInteger();
+                access.post();
+                t.commit();
+            }
+        });
+
         std::printf("rows fetched            %d\n", q.recordCount());
         std::printf("open (fetch all rows)   %.3f s  (%.0f rows/s)\n", open, q.recordCount() / open);
         std::printf("walk and sum by name    %.3f s  (total %s)\n", walk, qPrintable(total.toText(QLocale::c())));
         std::printf("locate on two columns   %.3f ms each\n", locate * 1000 / lookups);
         std::printf("small bound request     %.1f us each\n", small * 1e6 / requests);
+        std::printf("save of two rows        %.1f us each (a statement prepared inside)\n", save * 1e6 / saves);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

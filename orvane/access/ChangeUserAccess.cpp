@@ -104,10 +104,32 @@ void TfrmChangeUserAccess::Button1Click()
 {
     if (!levelChosen(cbTrialBalance, lblTrialBalance) || !levelChosen(cbJournalEntries, lblJournalEntries))
         return;
+    const qint64 rowId = frmMain->qrAccess[QStringLiteral("id")].asInteger();
+    try {
+        db::saveWhole(*frmMain->fdcMain, [&] { changeAccess(rowId); });
+    } catch (const NoAdministratorLeft&) {
+        Boodskap(QStringLiteral("The company would be left without an administrator.  "
+                                "Make another user its administrator first."));
+        cbAdministrator->setFocus();
+        return;
+    }
+
+    m_access.Load(false);
+    accept();
+}
+
+void TfrmChangeUserAccess::changeAccess(qint64 rowId)
+{
     db::Query& work = m_access.qrAccess;
     work.sql().clear();
-    work.sql() << QStringLiteral("SELECT * FROM access WHERE id = ")
-                      + QString::number(frmMain->qrAccess[QStringLiteral("id")].asInteger());
+    work.sql() << QStringLiteral("SELECT * FROM access WHERE id = ") + QString::number(rowId);
+    work.open();
+    const QString companyId = QString::number(work[QStringLiteral("company id")].asInteger());
+    // Changes of one company's rights wait for each other, so that two administrators who take
+    // each other's right at the same moment are counted one after the other.
+    db::Query lock(*frmMain->fdcMain);
+    lock.sql() << QStringLiteral("SELECT id FROM companies WHERE (id = ") + companyId + QStringLiteral(") FOR UPDATE");
+    lock.open();
     work.open();
     work.edit();
     work[QStringLiteral("access company")] = flag(cbAccessCompany->isChecked());
@@ -116,6 +138,12 @@ void TfrmChangeUserAccess::Button1Click()
     work[QStringLiteral("journal entries")] = cbJournalEntries->currentText();
     work.post();
 
-    m_access.Load(false);
-    accept();
+    // An administrator who may not enter the company administers nothing.
+    lock.sql().clear();
+    lock.sql() << QStringLiteral("SELECT COUNT(*) AS administrators FROM access WHERE (`company id` = ") + companyId
+                      + QLatin1Char(')')
+               << "and (administrator = \"Yes\") and (`access company` = \"Yes\")";
+    lock.open();
+    if (lock[QStringLiteral("administrators")].asInteger() == 0)
+        throw NoAdministratorLeft();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <exception>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -29,7 +31,12 @@ public:
     void Button1Click();
 
 private:
+    // A change that would leave the company without an administrator who may enter it.
+    struct NoAdministratorLeft : std::exception {};
+
     void FormCreate();
+    // Writes the four rights to the access row `rowId`, in the caller's transaction.
+    void changeAccess(qint64 rowId);
 
     TfrmAccess& m_access;
 };

@@ -79,9 +79,7 @@ void TfrmCreateUser::btnOkClick()
     // Nothing locks the table between the checks and the insert: a name or address taken in
     // the meantime is refused by the table's unique keys and lands here like any other error.
     try {
-        db::Transaction transaction(*frmMain->fdcMain);
-        insertUser();
-        transaction.commit();
+        db::saveWhole(*frmMain->fdcMain, [this] { insertUser(); });
     } catch (const std::exception&) {
         Boodskap(QStringLiteral("User could not be created.  Please try again."));
         return;

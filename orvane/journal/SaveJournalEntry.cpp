@@ -2,11 +2,6 @@
 
 #include "JournalStatements.h"
 
-#include <QRandomGenerator>
-#include <QThread>
-
-#include <algorithm>
-
 JournalEntryNumberTooLarge::JournalEntryNumberTooLarge(qint64 number)
     : std::runtime_error("The next journal entry number is too large."), m_number(number)
 {
@@ -133,10 +128,8 @@ int SaveJournalEntry(db::Query& qrTransactions, db::Query& qrCostCentres, db::Qu
             if (attempt == JournalSaveAttempts)
                 throw;
         }
-        // The transaction has been rolled back; the next attempt draws a fresh number, after a
-        // pause of a random length, longer after each loss, so that saves that collided do not
-        // begin again in step and collide once more.
-        QThread::msleep(QRandomGenerator::global()->bounded(10u << std::min(attempt, 6)));
+        // The transaction has been rolled back; the next attempt draws a fresh number.
+        db::pauseBeforeAttempt(attempt);
     }
 }
 

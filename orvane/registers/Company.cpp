@@ -33,8 +33,10 @@ void TfrmCompany::btnOkClick()
 {
     if (!ToetsText(edtCompanyName, 3, false, false, false))
         return;
-    const bool editing = windowTitle() == QLatin1String("Edit Company");
-    const QString selectedId = QString::number(CurrentId(frmMain->qrCompanies));
+    // A company this dialog has already stored is its own: pressing OK again (after the list
+    // could not be shown) renames that row rather than making another or refusing its name.
+    const bool editing = m_storedId != 0 || windowTitle() == QLatin1String("Edit Company");
+    const QString selectedId = QString::number(m_storedId != 0 ? m_storedId : CurrentId(frmMain->qrCompanies));
     db::Query& work = frmCompanies->qrCompanies;
 
     work.sql().clear();
@@ -50,39 +52,48 @@ void TfrmCompany::btnOkClick()
     }
 
     // The company and its creator's access row are one save: neither stays without the other.
+    int storedId = 0;
     try {
-        db::Transaction transaction(*frmMain->fdcMain);
-        work.sql().clear();
-        work.sql() << QStringLiteral("SELECT * FROM companies WHERE id = ") + (editing ? selectedId : QStringLiteral("0"));
-        work.open();
-        if (editing)
-            work.edit();
-        else
-            work.insert();
-        work.fieldByName(QStringLiteral("company name")) = edtCompanyName->text();
-        work.post();
-        if (!editing) {
-            work.sql().clear();
-            work.sql() << "SELECT id FROM companies WHERE `company name` = :CompanyName";
-            work.bind(QStringLiteral("CompanyName"), edtCompanyName->text());
-            work.open();
-            db::Query& access = frmMain->qrAccess;
-            access.sql().clear();
-            access.sql() << "SELECT * FROM access WHERE id = 0";
-            access.open();
-            access.insert();
-            access.fieldByName(QStringLiteral("wp_user id")) = frmMain->userId();
-            access.fieldByName(QStringLiteral("company id")) = CurrentId(work);
-            access.fieldByName(QStringLiteral("access company")) = QStringLiteral("Yes");
-            access.fieldByName(QStringLiteral("administrator")) = QStringLiteral("Yes");
-            access.post();
-        }
-        transaction.commit();
+        db::saveWhole(*frmMain->fdcMain, [&] { storedId = saveCompany(editing, selectedId); });
     } catch (const std::exception&) {
         Boodskap(QStringLiteral("Company could not be saved.  Please try again."));
+        edtCompanyName->setFocus();
+        return;   // open, with the name as typed, to be saved again
     }
+    m_storedId = storedId;
 
     frmCompanies->Load(false);
-    LocateInList(*frmCompanies->dsCompanies, QStringLiteral("id"), {CurrentId(work)});
+    LocateInList(*frmCompanies->dsCompanies, QStringLiteral("id"), {m_storedId});
     accept();
+}
+
+int TfrmCompany::saveCompany(bool editing, const QString& selectedId)
+{
+    db::Query& work = frmCompanies->qrCompanies;
+    work.sql().clear();
+    work.sql() << QStringLiteral("SELECT * FROM companies WHERE id = ") + (editing ? selectedId : QStringLiteral("0"));
+    work.open();
+    if (editing)
+        work.edit();
+    else
+        work.insert();
+    work.fieldByName(QStringLiteral("company name")) = edtCompanyName->text();
+    work.post();
+    if (editing)
+        return CurrentId(work);
+    work.sql().clear();
+    work.sql() << "SELECT id FROM companies WHERE `company name` = :CompanyName";
+    work.bind(QStringLiteral("CompanyName"), edtCompanyName->text());
+    work.open();
+    db::Query& access = frmMain->qrAccess;
+    access.sql().clear();
+    access.sql() << "SELECT * FROM access WHERE id = 0";
+    access.open();
+    access.insert();
+    access.fieldByName(QStringLiteral("wp_user id")) = frmMain->userId();
+    access.fieldByName(QStringLiteral("company id")) = CurrentId(work);
+    access.fieldByName(QStringLiteral("access company")) = QStringLiteral("Yes");
+    access.fieldByName(QStringLiteral("administrator")) = QStringLiteral("Yes");
+    access.post();
+    return CurrentId(work);
 }

@@ -18,4 +18,10 @@ public:
     QPushButton* btnOk = nullptr;
 
     void btnOkClick();
+
+private:
+    // Writes the company (and, for a new one, its creator's access row); gives its id.
+    int saveCompany(bool editing, const QString& selectedId);
+
+    int m_storedId = 0;   // the company this dialog has stored, once it has
 };

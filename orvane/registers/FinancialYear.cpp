@@ -180,61 +180,68 @@ void TfrmFinancialYear::btnOkClick()
 
 bool TfrmFinancialYear::save(int lastRow)
 {
+    int yearId = 0;
     try {
-        db::Transaction transaction(*frmMain->fdcMain);
-        qrFinancialYears.setSql({QStringLiteral("SELECT * FROM `financial years` WHERE id = ")
-                                 + (editing() ? QString::number(FinancialYearID) : QStringLiteral("-1"))});
-        qrFinancialYears.open();
-        if (editing()) {
-            qrFinancialYears.edit();
-        } else {
-            qrFinancialYears.insert();
-            qrFinancialYears.fieldByName(QStringLiteral("company id")) = CompanyID;
-        }
-        qrFinancialYears.fieldByName(QStringLiteral("financial year description")) = edtFinancialYearDescription->text();
-        qrFinancialYears.fieldByName(QStringLiteral("last day of financial year")) = MyStringToDate(sg->cell(2, lastRow));
-        qrFinancialYears.post();
-        if (!editing()) {
-            qrFinancialYears.setSql({QStringLiteral("SELECT `id`, `last day of financial year` FROM `financial years` WHERE"),
-                                     QStringLiteral("(`company id` = ") + QString::number(CompanyID) + QLatin1Char(')'),
-                                     QStringLiteral("and (`financial year description` = :fydescription)")});
-            qrFinancialYears.bind(QStringLiteral("fydescription"), edtFinancialYearDescription->text());
-            qrFinancialYears.open();
-        }
-        const int yearId = CurrentId(qrFinancialYears);
-
-        // Period rows are never removed: a number beyond the year's last period is flagged
-        // deleted, and a later save that uses the number again brings the same row back.
-        qrFinancialPeriods.setSql({QStringLiteral("SELECT * FROM `financial periods` WHERE"),
-                                   QStringLiteral("(`financial year id` = ") + QString::number(yearId) + QLatin1Char(')')});
-        qrFinancialPeriods.open();
-        for (int n = 1; n <= lastRow; ++n) {
-            if (qrFinancialPeriods.locate(QStringLiteral("period number"), {n}))
-                qrFinancialPeriods.edit();
-            else
-                qrFinancialPeriods.insert();
-            qrFinancialPeriods.fieldByName(QStringLiteral("financial year id")) = yearId;
-            qrFinancialPeriods.fieldByName(QStringLiteral("period number")) = n;
-            qrFinancialPeriods.fieldByName(QStringLiteral("start date")) = MyStringToDate(sg->cell(1, n));
-            qrFinancialPeriods.fieldByName(QStringLiteral("end date")) = MyStringToDate(sg->cell(2, n));
-            qrFinancialPeriods.fieldByName(QStringLiteral("period description")) = sg->cell(3, n);
-            qrFinancialPeriods.fieldByName(QStringLiteral("period open")) = StoredOpenFlag(sg->cell(4, n));
-            qrFinancialPeriods.fieldByName(QStringLiteral("period deleted")) = QStringLiteral("No");
-            qrFinancialPeriods.post();
-        }
-        for (int n = lastRow + 1; n <= MaxPeriods; ++n) {
-            if (!qrFinancialPeriods.locate(QStringLiteral("period number"), {n}))
-                continue;
-            qrFinancialPeriods.edit();
-            qrFinancialPeriods.fieldByName(QStringLiteral("period deleted")) = QStringLiteral("Yes");
-            qrFinancialPeriods.post();
-        }
-        transaction.commit();
-        return true;
+        db::saveWhole(*frmMain->fdcMain, [&] { yearId = writeYear(lastRow); });
     } catch (const std::exception&) {
         Boodskap(QStringLiteral("Financial year could not be saved.  Please try again."));
         return false;
     }
+    FinancialYearID = yearId;
+    m_stored = true;
+    return true;
+}
+
+int TfrmFinancialYear::writeYear(int lastRow)
+{
+    qrFinancialYears.setSql({QStringLiteral("SELECT * FROM `financial years` WHERE id = ")
+                             + (editing() ? QString::number(FinancialYearID) : QStringLiteral("-1"))});
+    qrFinancialYears.open();
+    if (editing()) {
+        qrFinancialYears.edit();
+    } else {
+        qrFinancialYears.insert();
+        qrFinancialYears.fieldByName(QStringLiteral("company id")) = CompanyID;
+    }
+    qrFinancialYears.fieldByName(QStringLiteral("financial year description")) = edtFinancialYearDescription->text();
+    qrFinancialYears.fieldByName(QStringLiteral("last day of financial year")) = MyStringToDate(sg->cell(2, lastRow));
+    qrFinancialYears.post();
+    if (!editing()) {
+        qrFinancialYears.setSql({QStringLiteral("SELECT `id`, `last day of financial year` FROM `financial years` WHERE"),
+                                 QStringLiteral("(`company id` = ") + QString::number(CompanyID) + QLatin1Char(')'),
+                                 QStringLiteral("and (`financial year description` = :fydescription)")});
+        qrFinancialYears.bind(QStringLiteral("fydescription"), edtFinancialYearDescription->text());
+        qrFinancialYears.open();
+    }
+    const int yearId = CurrentId(qrFinancialYears);
+
+    // Period rows are never removed: a number beyond the year's last period is flagged
+    // deleted, and a later save that uses the number again brings the same row back.
+    qrFinancialPeriods.setSql({QStringLiteral("SELECT * FROM `financial periods` WHERE"),
+                               QStringLiteral("(`financial year id` = ") + QString::number(yearId) + QLatin1Char(')')});
+    qrFinancialPeriods.open();
+    for (int n = 1; n <= lastRow; ++n) {
+        if (qrFinancialPeriods.locate(QStringLiteral("period number"), {n}))
+            qrFinancialPeriods.edit();
+        else
+            qrFinancialPeriods.insert();
+        qrFinancialPeriods.fieldByName(QStringLiteral("financial year id")) = yearId;
+        qrFinancialPeriods.fieldByName(QStringLiteral("period number")) = n;
+        qrFinancialPeriods.fieldByName(QStringLiteral("start date")) = MyStringToDate(sg->cell(1, n));
+        qrFinancialPeriods.fieldByName(QStringLiteral("end date")) = MyStringToDate(sg->cell(2, n));
+        qrFinancialPeriods.fieldByName(QStringLiteral("period description")) = sg->cell(3, n);
+        qrFinancialPeriods.fieldByName(QStringLiteral("period open")) = StoredOpenFlag(sg->cell(4, n));
+        qrFinancialPeriods.fieldByName(QStringLiteral("period deleted")) = QStringLiteral("No");
+        qrFinancialPeriods.post();
+    }
+    for (int n = lastRow + 1; n <= MaxPeriods; ++n) {
+        if (!qrFinancialPeriods.locate(QStringLiteral("period number"), {n}))
+            continue;
+        qrFinancialPeriods.edit();
+        qrFinancialPeriods.fieldByName(QStringLiteral("period deleted")) = QStringLiteral("Yes");
+        qrFinancialPeriods.post();
+    }
+    return yearId;
 }
 
 void TfrmMain::lblFinancialPeriodClick()

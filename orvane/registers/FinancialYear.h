@@ -42,7 +42,9 @@ public:
     void btnOkClick();
 
 private:
-    bool editing() const { return windowTitle() == QLatin1String("Edit Financial Year"); }
+    // A year this dialog has already stored is its own: pressing OK again (after the list could
+    // not be shown) changes that year rather than making another or refusing its description.
+    bool editing() const { return m_stored || windowTitle() == QLatin1String("Edit Financial Year"); }
     QVector<PeriodRow> gridRows() const;
     void setGridRow(int n, const PeriodRow& row);
     bool descriptionUnused();
@@ -50,4 +52,8 @@ private:
     // Writes the year and its periods 1 to `lastRow` in one transaction; false after a rollback,
     // which has been reported.
     bool save(int lastRow);
+    // The statements of that transaction; gives the year's id.
+    int writeYear(int lastRow);
+
+    bool m_stored = false;
 };

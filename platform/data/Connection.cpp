@@ -3,6 +3,10 @@
 #include "NamedParameters.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
 
 #include <thread>
 
@@ -22,7 +26,9 @@ Transaction::Transaction(Connection& connection) : m_connection(connection)
 
 Transaction::~Transaction()
 {
-    if (m_done || !m_connection.inTransaction())
+    // Called also when the transaction is already over: a connection that saw its transaction
+    // thrown away refuses every request until the one who began it has rolled back.
+    if (m_done)
         return;
     try {
         m_connection.rollback();
@@ -35,6 +41,11 @@ void Transaction::commit()
 {
     m_connection.commit();
     m_done = true;
+}
+
+void pauseBeforeAttempt(int attempt)
+{
+    QThread::msleep(QRandomGenerator::global()->bounded(10u << std::clamp(attempt, 1, 6)));
 }
 
 namespace {

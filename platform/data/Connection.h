@@ -74,6 +74,9 @@ public:
 
     virtual void beginTransaction() = 0;
     virtual void commit() = 0;
+    // Ends the transaction without storing it; does nothing when none is open. After a
+    // transaction was lost (TransactionLost, ConnectionLost inside it), this is what makes the
+    // connection take requests again.
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
 
@@ -95,6 +98,35 @@ private:
     Connection& m_connection;
     bool m_done = false;
 };
+
+// How often a save that is one transaction is run in all when the server throws the transaction
+// away whole: a deadlock victim, or on a cluster another node's write to the same rows first.
+inline constexpr int WholeSaveAttempts = 10;
+
+// Waits before the attempt after `attempt`: a pause of a random length, longer after each loss,
+// so that saves that collided do not begin again in step and collide once more.
+void pauseBeforeAttempt(int attempt);
+
+// Runs `save`, the statements of one save, in one transaction and commits it. When the server
+// throws the transaction away (Deadlock, TransactionLost) nothing of it is stored, and the whole
+// save runs again after a pause, WholeSaveAttempts times in all. Any other error, and the last
+// loss, reach the caller with the transaction rolled back.
+template<class Save>
+void saveWhole(Connection& connection, Save&& save)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction(connection);
+            save();
+            transaction.commit();
+            return;
+        } catch (const Deadlock&) {
+            if (attempt >= WholeSaveAttempts)
+                throw;
+        }
+        pauseBeforeAttempt(attempt);
+    }
+}
 
 // The user interface shows a wait cursor while a request runs; the data layer knows no windows,
 // so the interface installs this hook (true when a request starts, false when it ends). It runs

@@ -52,6 +52,17 @@ public:
     using DbError::DbError;
 };
 
+// The server threw away the transaction this side had begun, whether or not it said so at the
+// time: another cluster node's write to the same rows came first (the answer to a statement
+// prepare cannot carry that news, and the session goes on outside any transaction), or the
+// transaction ended under a statement. Nothing of it is committed by this side: the statements
+// after the loss are not sent, nor is the COMMIT. A kind of deadlock: the whole save may be run
+// again at once.
+class TransactionLost : public Deadlock {
+public:
+    using Deadlock::Deadlock;
+};
+
 // A row this transaction needs stayed locked by another session for the whole lock wait (1205),
 // or the server did not answer within the read timeout. Either way something else holds up the
 // work, and running it again at once would only wait as long again.

@@ -58,6 +58,11 @@ struct Session {
 
 const char* const SessionQuery = "SELECT CONNECTION_ID(), CONCAT(@@hostname, ':', @@port), UNIX_TIMESTAMP()";
 const char* const UptimeQuery = "SHOW GLOBAL STATUS LIKE 'Uptime'";
+const char* const InTransactionQuery = "SELECT @@in_transaction";
+
+constexpr unsigned DeadlockCode = 1213;
+const QString LostTransactionText =
+    QStringLiteral("The database server ended the transaction before it was committed.");
 
 // A cluster node that has lost touch with the cluster's majority (or not yet joined it) refuses
 // every statement with this code, and runs none of it.
@@ -370,7 +375,7 @@ struct ResultBuffers {
     const QString state = QString::fromLatin1(sqlState);
     if (code == 1062)
         throw DuplicateKey(text, int(code), state, statement);
-    if (code == 1213)
+    if (code == DeadlockCode)
         throw Deadlock(text, int(code), state, statement);
     if (code == 1205)
         throw ServerBusy(text, int(code), state, statement);
@@ -397,15 +402,17 @@ public:
     ResultSet execute(const QString& sql, const QVector<QVariant>& values) override
     {
         BusyGuard busy;
-        return again([&] { return run(sql, values); });
+        return inServersTransaction(sql, [&] { return again([&] { return run(sql, values); }); });
     }
 
     void executeDirect(const QString& sql) override
     {
         BusyGuard busy;
-        again([&] {
-            sendQuery(sql, onlyReads(sql));
-            return 0;
+        inServersTransaction(sql, [&] {
+            return again([&] {
+                sendQuery(sql, onlyReads(sql));
+                return 0;
+            });
         });
     }
 
@@ -417,16 +424,21 @@ public:
         // Starting a transaction stores nothing, and a lost connection takes the session's
         // state with it, so sending it again on a new connection is the same as sending it once.
         const QString start = QStringLiteral("START TRANSACTION");
+        m_lost = false;
         withReconnect([&] {
             sendQuery(start, true);
             return 0;
         });
         m_inTransaction = true;
+        if (!serverInTransaction())
+            loseTransaction(start);
     }
 
     void commit() override
     {
         BusyGuard busy;
+        if (std::exchange(m_lost, false))
+            throw TransactionLost(LostTransactionText, int(DeadlockCode), QStringLiteral("40001"), QStringLiteral("COMMIT"));
         m_inTransaction = false;
         if (!m_mysql)
             throw ConnectionLost(QStringLiteral("The connection to the database was lost."));
@@ -446,8 +458,10 @@ public:
 
     void rollback() override
     {
+        m_lost = false;
+        if (!std::exchange(m_inTransaction, false))
+            return;
         BusyGuard busy;
-        m_inTransaction = false;
         if (!m_mysql)
             return;   // the server rolled back when it lost the session
         const QElapsedTimer waited = started();
@@ -458,6 +472,74 @@ public:
     bool inTransaction() const override { return m_inTransaction; }
 
 private:
+    // A request made inside a transaction runs only while the server still holds that
+    // transaction, and its answer must show the server still in it. The server may end the
+    // transaction with or without saying so (see TransactionLost); what follows would then run
+    // on its own, each statement committed as it is made, and the COMMIT would answer OK with
+    // nothing left to commit. So the first answer that shows the transaction gone ends it here
+    // too, and every request after it is refused unsent until the caller has rolled back.
+    template<class F>
+    auto inServersTransaction(const QString& statement, F request) -> decltype(request())
+    {
+        if (m_lost)
+            throw TransactionLost(LostTransactionText, int(DeadlockCode), QStringLiteral("40001"), statement);
+        if (!m_inTransaction)
+            return request();
+        try {
+            auto result = request();
+            if (!serverInTransaction())
+                loseTransaction(statement);
+            return result;
+        } catch (const TransactionLost&) {
+            throw;
+        } catch (const DbError&) {
+            // An error may have taken the whole transaction with it (a deadlock victim; a lock
+            // wait under innodb_rollback_on_timeout), and an error's answer carries no status.
+            if (m_inTransaction && m_mysql && !serverSaysInTransaction())
+                markLost();
+            throw;
+        }
+    }
+
+    // What the server's last answer said: is this session inside a transaction?
+    bool serverInTransaction() const
+    {
+        unsigned int status = 0;
+        if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+            return false;
+        return (status & SERVER_STATUS_IN_TRANS) != 0;
+    }
+
+    // The same, asked of the server now. A session that cannot answer holds no transaction.
+    bool serverSaysInTransaction()
+    {
+        try {
+            return firstRow(InTransactionQuery).value(0) == "1";
+        } catch (const ConnectionLost&) {
+            loseConnection();
+            return false;
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+
+    void markLost()
+    {
+        m_inTransaction = false;
+        m_lost = true;
+    }
+
+    // The server no longer holds the transaction. Whatever the session holds now (a transaction
+    // it began on its own after an implicit end) is rolled back, so that nothing sent after the
+    // loss is stored.
+    [[noreturn]] void loseTransaction(const QString& statement)
+    {
+        markLost();
+        if (m_mysql && mysql_rollback(m_mysql) != 0 && isConnectionLoss(mysql_errno(m_mysql)))
+            loseConnection();
+        throw TransactionLost(LostTransactionText, int(DeadlockCode), QStringLiteral("40001"), statement);
+    }
+
     // Opens a connection to the first server of the list, from m_next on and round to the one
     // before it, that answers and is ready to work. When none is, the last one's error is raised.
     void connect()
@@ -692,6 +774,7 @@ private:
         } catch (const ConnectionLost& lost) {
             loseConnection();
             const bool inTransaction = std::exchange(m_inTransaction, false);
+            m_lost = m_lost || inTransaction;
             // A server that does not answer is not asked again: that would only freeze the
             // program as long once more.
             throwNoAnswerIfTimedOut(waited, lost);
@@ -713,6 +796,8 @@ private:
         for (int attempt = 1;; ++attempt) {
             try {
                 return withReconnect(request);
+            } catch (const TransactionLost&) {
+                throw;
             } catch (const Deadlock&) {
                 if (m_inTransaction || attempt == AutocommitAttempts)
                     throw;
@@ -789,7 +874,14 @@ private:
 
     ResultSet run(const QString& sql, const QVector<QVariant>& values)
     {
+        // The answer to a statement prepare cannot carry an error that belongs to the
+        // transaction: a cluster node that threw the transaction away just then answers the
+        // prepare OK and goes on outside any transaction. The statement would then commit on its
+        // own, so the server is asked before it runs.
+        const bool preparedInTransaction = m_inTransaction && !m_statements.contains(sql);
         MYSQL_STMT* stmt = prepared(sql);
+        if (preparedInTransaction && !serverSaysInTransaction())
+            loseTransaction(sql);
         if (mysql_stmt_param_count(stmt) != unsigned(values.size()))
             throw DbError(QStringLiteral("The statement expects %1 values but was given %2.")
                               .arg(mysql_stmt_param_count(stmt)).arg(values.size()),
@@ -847,6 +939,7 @@ private:
     qsizetype m_next = 0;            // where the next connect starts looking
     MYSQL* m_mysql = nullptr;
     bool m_inTransaction = false;
+    bool m_lost = false;             // the server threw our transaction away; not rolled back yet
     bool m_mayHaveWritten = false;   // the request now running has gone out and may write
     Session m_session;               // the session of the open connection
     Session m_lostSession;           // the session of a connection lost since, still to be ended

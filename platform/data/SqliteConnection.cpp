@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -108,7 +110,8 @@ public:
 
     void rollback() override
     {
-        m_inTransaction = false;
+        if (!std::exchange(m_inTransaction, false))
+            return;
         executeDirect(QStringLiteral("ROLLBACK"));
     }
 

@@ -52,5 +52,7 @@ for n in 1 2 3; do
   "$tool" --settings "$base/node$n.ini" --database orvane_old check || fail "check after the upgrade on node $n"
 done
 
-ORVANE_CLUSTER_BASE=$base ORVANE_CLUSTER_PORT=$port "$tests"
+# ORVANE_CLUSTER_CASES may name the suite's cases to run, as its command line takes them.
+# shellcheck disable=SC2086
+ORVANE_CLUSTER_BASE=$base ORVANE_CLUSTER_PORT=$port "$tests" ${ORVANE_CLUSTER_CASES:-}
 echo "cluster suite done after $((SECONDS - started)) s"

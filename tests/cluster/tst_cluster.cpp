@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct Tally {
     int lost = 0;
     int duplicated = 0;
     int violations = 0;
+    int refused = 0;   // saves whose user was told they were not saved
+    int partial = 0;   // saves stored in part
     bool nodesEqual = true;
 } tally;
 
@@ -135,6 +138,15 @@ void checkEveryNode(const QString& database)
         tally.nodesEqual = tally.nodesEqual && held == reference;
         QCOMPARE(held, reference);
     }
+}
+
+// One row of counts, blank-separated: each of `counts` is a statement giving one number.
+QString counts(const QStringList& statements)
+{
+    QStringList parts;
+    for (const QString& statement : statements)
+        parts << u'(' + statement + u')';
+    return QStringLiteral("SELECT CONCAT_WS(' ', ") + parts.join(QStringLiteral(", ")) + u')';
 }
 
 // What each node holds of the things the races contend for, and the invariants it breaks: said
@@ -241,9 +253,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        const QString line = QStringLiteral("cluster: %1 saves, %2 node kills, %3 lost, %4 duplicated, "
-                                            "%5 invariant violations, nodes equal: %6")
+        const QString line = QStringLiteral("cluster: %1 saves, refused %2 of %1, %3 stored in part, %4 node kills, "
+                                            "%5 lost, %6 duplicated, %7 invariant violations, nodes equal: %8")
                                  .arg(tally.saves)
+                                 .arg(tally.refused)
+                                 .arg(tally.partial)
                                  .arg(tally.kills)
                                  .arg(tally.lost)
                                  .arg(tally.duplicated)
@@ -331,6 +345,8 @@ private slots:
 
         const QString thisRun = run + QStringLiteral(" saver %");
         const QMap<QString, int> headers = headerCounts(*books.db, thisRun);
+        tally.saves += outcome.refusedSaves;
+        tally.refused += outcome.refusedSaves;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             const int times = headers.value(it.key());
             ++tally.saves;
@@ -425,26 +441,147 @@ private slots:
         QFETCH(int, at);
         QFETCH(QString, stored);
         QFETCH(QStringList, refusals);
-        const QString database = QStringLiteral("race_%1").arg(++m_races);
-        const Books books(database, true, false);
-        Saver a, b;
-        startSaver(a, database, 1, books.annie, books.alpha, 2, at, action, first);
-        startSaver(b, database, 2, books.bert, books.alpha, 2, at, action, second);
-        for (Saver* saver : {&a, &b}) {
-            QVERIFY(saver->finish());
-            QCOMPARE(saver->process->exitCode(), 0);
-            QVERIFY2(saver->lines.contains("barrier"), qPrintable(saver->lines.join(" / ")));
+        // ORVANE_CLUSTER_RACES runs each race that many times, each on a database of its own.
+        const int races = std::max(1, qEnvironmentVariableIntValue("ORVANE_CLUSTER_RACES"));
+        for (int race = 1; race <= races; ++race) {
+            const QString database = QStringLiteral("race_%1").arg(++m_races);
+            const Books books(database, true, false);
+            Saver a, b;
+            startSaver(a, database, 1, books.annie, books.alpha, 2, at, action, first);
+            startSaver(b, database, 2, books.bert, books.alpha, 2, at, action, second);
+            for (Saver* saver : {&a, &b}) {
+                QVERIFY(saver->finish());
+                QCOMPARE(saver->process->exitCode(), 0);
+                QVERIFY2(saver->lines.contains("barrier"), qPrintable(saver->lines.join(" / ")));
+            }
+            QVERIFY(nodesSettled());
+            const qint64 count = firstCell(*books.db, stored).toLongLong();
+            tally.lost += count < 1 ? 1 : 0;
+            tally.duplicated += count > 1 ? int(count - 1) : 0;
+            tally.partial += count > 1 ? 1 : 0;
+            QCOMPARE(count, 1);
+            const QStringList heard = a.messages() + b.messages();
+            QVERIFY2(heard.size() == 1, qPrintable(a.lines.join(" / ") + QStringLiteral(" // ") + b.lines.join(" / ")
+                                                   + QStringLiteral("\n") + raceRowsOnEveryNode(database)));
+            QVERIFY2(refusals.contains(heard[0]), qPrintable(heard[0]));
+            checkEveryNode(database);
+            QDir(m_folder.filePath(QStringLiteral("barrier-") + QTest::currentDataTag())).removeRecursively();
+            db::Connection::openMariaDb(nodesFrom(1, {}))->executeDirect(QStringLiteral("DROP DATABASE ") + database);
         }
+        if (races > 1)
+            qInfo("%d races, none stored in part", races);
+    }
+
+    // A save on node 1 is held just after its first write while the same save made through
+    // node 2 is stored. Node 1 applies that write and throws the held save's transaction away
+    // while the held save is idle; the held save's next request is a statement prepare, whose
+    // answer cannot say so. The held save is then made again whole, or refused with its
+    // register's message; nothing of it is stored in part, and the winner's save is whole.
+    void saveThrownAwayByAnotherNode_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QStringList>("winner");
+        QTest::addColumn<int>("at");   // the held request; 0 or less: counted from the COMMIT back
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QStringList>("refusals");
+        // The requests of OK: the name check, START TRANSACTION, the empty company, its INSERT,
+        // then the company read back by its name, the first statement prepared after the write.
+        QTest::newRow("company") << "company" << QStringList{"Thrown Ltd"} << QStringList{"Thrown Ltd"} << 5
+                                 << counts({"SELECT COUNT(*) FROM companies WHERE `company name` = 'Thrown Ltd'",
+                                            "SELECT COUNT(*) FROM access a JOIN companies c ON c.id = a.`company id` "
+                                            "WHERE c.`company name` = 'Thrown Ltd'",
+                                            "SELECT COUNT(*) FROM access WHERE `company id` NOT IN (SELECT id FROM companies)"})
+                                 << "1 1 0" << QStringList{QStringLiteral("Company could not be saved.  Please try again.")};
+        // The description check, the company's latest year, START TRANSACTION, the empty year,
+        // its INSERT, then the year read back.
+        QTest::newRow("year") << "year" << QStringList{"FY Thrown", "2021-03-01"} << QStringList{"FY Thrown", "2021-03-01"} << 6
+                              << counts({"SELECT COUNT(*) FROM `financial years` WHERE `financial year description` = 'FY Thrown'",
+                                         "SELECT COUNT(*) FROM `financial periods` p JOIN `financial years` y "
+                                         "ON y.id = p.`financial year id` WHERE y.`financial year description` = 'FY Thrown'",
+                                         "SELECT COUNT(*) FROM `financial periods` "
+                                         "WHERE `financial year id` NOT IN (SELECT id FROM `financial years`)"})
+                              << "1 12 0" << QStringList{QStringLiteral("Financial year could not be saved.  Please try again.")};
+        // The two checks, START TRANSACTION, the empty user, its INSERT, then its id read back.
+        QTest::newRow("user") << "user" << QStringList{"thrown", "held@example.com", "Secret#1"}
+                              << QStringList{"thrown", "winner@example.com", "Secret#1"} << 6
+                              << counts({"SELECT COUNT(*) FROM wp_users WHERE user_login = 'thrown'",
+                                         "SELECT COUNT(*) FROM wp_usermeta m JOIN wp_users u ON u.ID = m.user_id "
+                                         "WHERE u.user_login = 'thrown'",
+                                         "SELECT COUNT(*) FROM wp_usermeta WHERE user_id NOT IN (SELECT ID FROM wp_users)"})
+                              << "1 2 0" << QStringList{QStringLiteral("User could not be created.  Please try again.")};
+        // Two entries of one company, under the same number: the held one's lines are read by
+        // the id of its header, a statement prepared anew for every entry; then two lines and
+        // the COMMIT. The held entry is made again under the next number.
+        QTest::newRow("journal") << "journal" << QStringList{"Thrown held", "100.11111|Held|7.00", "200.11111|Held|-7.00"}
+                                 << QStringList{"Thrown winner", "100.11111|Won|8.00", "200.11111|Won|-8.00"} << -3
+                                 << counts({"SELECT COUNT(*) FROM transactions WHERE `transaction description` LIKE 'Thrown %'",
+                                            "SELECT COUNT(*) FROM `transaction details` d JOIN transactions t "
+                                            "ON t.id = d.`transaction id` WHERE t.`transaction description` LIKE 'Thrown %' "
+                                            "AND d.deleted = 'No'",
+                                            "SELECT COUNT(DISTINCT `transaction number`) FROM transactions "
+                                            "WHERE `transaction description` LIKE 'Thrown %'"})
+                                 << "2 4 2" << QStringList{};
+    }
+
+    void saveThrownAwayByAnotherNode()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, held);
+        QFETCH(QStringList, winner);
+        QFETCH(int, at);
+        QFETCH(QString, stored);
+        QFETCH(QString, whole);
+        QFETCH(QStringList, refusals);
+        std::unique_ptr<Books> fresh;
+        if (action != QLatin1String("journal"))
+            fresh = std::make_unique<Books>(QStringLiteral("thrown_%1").arg(++m_races), true, false);
+        const Books& books = fresh ? *fresh : *m_books;
+        int request = at;
+        if (at <= 0) {
+            Saver probe;
+            startSaver(probe, books.database, 1, books.annie, books.alpha, 0, 0, action,
+                       QStringList{QStringLiteral("Probe ") + held[0]} + held.mid(1));
+            QVERIFY(probe.finish());
+            const QStringList counted = probe.lines.filter(QRegularExpression(QStringLiteral("^requests\t")));
+            QCOMPARE(counted.size(), 1);
+            request = counted[0].mid(9).toInt() + at;
+        }
+        const qint64 abortsBefore = nodeStatus(1, "wsrep_local_bf_aborts");
+
+        Saver victim, other;
+        startSaver(victim, books.database, 1, books.annie, books.alpha, 2, request, action, held);
+        QVERIFY(victim.waitForLine(QStringLiteral("barrier")));
+        startSaver(other, books.database, 2, books.bert, books.alpha, 0, 0, action, winner);
+        QVERIFY(other.finish());
+        QCOMPARE(other.process->exitCode(), 0);
+        QCOMPARE(other.messages(), QStringList());
+        // A read on node 1 waits until the node has applied what the cluster committed: the
+        // winner's write, and with it the end of the held save's transaction.
+        firstCell(*onNode(1, books.database), stored);
+        QFile release(m_folder.filePath(QStringLiteral("barrier-") + QTest::currentDataTag() + QStringLiteral("/release")));
+        QVERIFY(release.open(QIODevice::WriteOnly));
+        release.close();
+        QVERIFY(victim.finish());
+        QCOMPARE(victim.process->exitCode(), 0);
+        QVERIFY2(nodeStatus(1, "wsrep_local_bf_aborts") > abortsBefore,
+                 "node 1 did not throw the held save away: the case did not happen");
+
         QVERIFY(nodesSettled());
-        const qint64 count = firstCell(*books.db, stored).toLongLong();
-        tally.lost += count < 1 ? 1 : 0;
-        tally.duplicated += count > 1 ? int(count - 1) : 0;
-        QCOMPARE(count, 1);
-        const QStringList heard = a.messages() + b.messages();
-        QVERIFY2(heard.size() == 1, qPrintable(a.lines.join(" / ") + QStringLiteral(" // ") + b.lines.join(" / ")
-                                               + QStringLiteral("\n") + raceRowsOnEveryNode(database)));
-        QVERIFY2(refusals.contains(heard[0]), qPrintable(heard[0]));
-        checkEveryNode(database);
+        const QString held_ = firstCell(*books.db, stored);
+        ++tally.saves;
+        if (held_ != whole)
+            ++tally.partial;
+        QVERIFY2(held_ == whole, qPrintable(QStringLiteral("stored %1, whole is %2; held told \"%3\"\n")
+                                                .arg(held_, whole, victim.messages().join(QStringLiteral(" / ")))
+                                            + raceRowsOnEveryNode(books.database)));
+        const QStringList told = victim.messages();
+        QVERIFY2(told.isEmpty() || (told.size() == 1 && refusals.contains(told[0])),
+                 qPrintable(told.join(QStringLiteral(" / "))));
+        if (!told.isEmpty())
+            ++tally.refused;
+        checkEveryNode(books.database);
     }
 
     // A desktop whose node is killed while it sits idle goes on with its next request on the
@@ -510,6 +647,14 @@ private slots:
     }
 
 private:
+    static qint64 nodeStatus(int node, const char* name)
+    {
+        return storedRows(*onNode(node, {}), QStringLiteral("SHOW STATUS LIKE '%1'").arg(QLatin1String(name)))
+            .value(0)
+            .value(1)
+            .toLongLong();
+    }
+
     // Saves that the cluster refused at commit because another node's save of the same rows (the
     // same journal entry number, the same month total) came first, as the nodes counted them.
     static qint64 conflicts()

@@ -24,6 +24,18 @@ int companyCount(const db::ServerSettings& settings)
     return q.recordCount();
 }
 
+QStringList companyNames(const db::ServerSettings& settings)
+{
+    auto other = testsupport::connect(settings);
+    Query q(*other);
+    q.sql() << "SELECT `company name` FROM companies ORDER BY id";
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << q.field(0).asString();
+    return names;
+}
+
 void insertCompany(db::Connection& c, const QString& name)
 {
     Query q(c);

@@ -7,8 +7,13 @@
 #include "StoredRows.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <optional>
+#include <thread>
 
 using db::Query;
 using namespace datacases;
@@ -19,6 +24,42 @@ void kill(const db::ServerSettings& settings, qint64 id)
 {
     auto admin = testsupport::connect(settings);
     admin->executeDirect(QStringLiteral("KILL CONNECTION %1").arg(id));
+}
+
+// Makes the transaction open on `victim` a deadlock victim: another session that has written more
+// (so the server rolls back the lighter one) waits for a row the victim has locked, and the
+// victim then asks for a row the other session holds (rows 1 and 2). The other session commits
+// afterwards.
+void makeDeadlockVictim(const db::ServerSettings& settings, db::Connection& victim)
+{
+    victim.executeDirect("SELECT id FROM companies WHERE id = 1 FOR UPDATE");
+    auto other = testsupport::connect(settings);
+    auto watcher = testsupport::connect(settings);
+    db::Transaction heavier(*other);
+    for (int i = 1; i <= 5; ++i)
+        insertCompany(*other, QStringLiteral("Other %1").arg(i));
+    other->executeDirect("UPDATE companies SET `company name` = 'Row two' WHERE id = 2");
+    std::thread waits([&] {
+        other->executeDirect("SELECT id FROM companies WHERE id = 1 FOR UPDATE");
+        heavier.commit();
+    });
+    const QDeadlineTimer deadline(20000);
+    for (;;) {
+        Query waiting(*watcher);
+        waiting.sql() << "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'";
+        waiting.open();
+        if (waiting.field(0).asInteger() > 0 || deadline.hasExpired())
+            break;
+        QThread::msleep(10);
+    }
+    bool victimChosen = false;
+    try {
+        victim.executeDirect("SELECT id FROM companies WHERE id = 2 FOR UPDATE");
+    } catch (const db::Deadlock&) {
+        victimChosen = true;
+    }
+    waits.join();
+    QVERIFY2(victimChosen, "the server chose the other session as its victim");
 }
 
 } // namespace
@@ -268,6 +309,61 @@ private slots:
         QCOMPARE(companyCount(settings), 0);
         insertCompany(*c, "After Ltd");   // the connection is usable again afterwards
         QCOMPARE(companyCount(settings), 1);
+    }
+
+    // The server ends a save's transaction under it, telling it or not: the session killed
+    // between two statements, the save chosen as a deadlock victim, a statement that commits
+    // what came before it. A caller that carries on as if nothing had happened still stores
+    // nothing more: each statement after the end and the COMMIT are refused unsent, until it has
+    // rolled back; then the connection works as before.
+    void transactionEndedByTheServerStoresNothingAfter_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("stored");   // by the server's own doing
+        QTest::newRow("session killed") << "kill" << QStringList{};
+        QTest::newRow("deadlock victim") << "deadlock" << QStringList{};
+        QTest::newRow("implicit commit") << "implicit commit" << QStringList{"Before Ltd"};
+    }
+
+    void transactionEndedByTheServerStoresNothingAfter()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, stored);
+        const auto settings = testsupport::freshDatabaseForCurrentTest();
+        auto c = testsupport::connect(settings);
+        insertCompany(*c, "Row one");
+        insertCompany(*c, "Row two");
+        std::optional<db::Transaction> t(std::in_place, *c);
+        insertCompany(*c, "Before Ltd");
+        try {
+            if (how == "kill") {
+                kill(settings, connectionId(*c));
+            } else if (how == "deadlock") {
+                makeDeadlockVictim(settings, *c);
+                if (QTest::currentTestFailed())
+                    return;
+            } else {
+                c->executeDirect("CREATE TABLE scratch (i INT)");
+            }
+        } catch (const db::TransactionLost&) {
+            // said at once
+        }
+        int refused = 0;
+        for (const char* name : {"After Ltd", "Further Ltd"}) {
+            try {
+                insertCompany(*c, QString::fromLatin1(name));
+            } catch (const db::DbError&) {
+                ++refused;
+            }
+        }
+        QCOMPARE(refused, 2);
+        QVERIFY_THROWS_EXCEPTION(db::TransactionLost, t->commit());
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(companyNames(settings).filter(QStringLiteral(" Ltd")), stored);
+        t.reset();
+
+        insertCompany(*c, "Later Ltd");
+        QCOMPARE(companyNames(settings).filter(QStringLiteral(" Ltd")), stored + QStringList{"Later Ltd"});
     }
 
     // A row another session holds is waited for only as long as the lock wait, and that is not

@@ -692,6 +692,62 @@ private slots:
         QCOMPARE(accessRow(*f.db, a, bob), written);
     }
 
+    // Two administrators take each other's right, each in a dialog opened while both were
+    // administrators. The change that would leave the company without an administrator who may
+    // enter it is refused in its save, with the dialog left open, and nothing of it is stored.
+    void companyKeepsAnAdministrator_data()
+    {
+        QTest::addColumn<QString>("meanwhile");   // what the other administrator stored first
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("bobAfter");
+        QTest::newRow("the other still administrator") << "" << false << "Yes|No";
+        QTest::newRow("the other took this one's right") << "administrator = 'No'" << true << "Yes|Yes";
+        QTest::newRow("the other cleared this one's access") << "`access company` = 'No'" << true << "Yes|Yes";
+    }
+
+    void companyKeepsAnAdministrator()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        QFETCH(QString, bobAfter);
+        MainWindowFixture f;
+        const int annie = sample::addUser(*f.db, "annie", "annie@example.com", "Secret#1");
+        const int bob = sample::addUser(*f.db, "bob", "bob@example.com", "Secret#1");
+        const int a = sample::addCompany(*f.db, "Alpha Ltd");
+        sample::grantAdmin(*f.db, a, annie);
+        sample::grantAdmin(*f.db, a, bob);
+        f.openWindow();
+        f.loginAs(annie);
+
+        bool wasAdministrator = false, stillOpen = false;
+        QString focused;
+        withRegister(f, [&](TfrmAccess& form) {
+            clickRow(form, gridRowOf(form, "bob"));
+            f.dialogs.expect([&](QDialog& dialog) {
+                auto& rights = dynamic_cast<TfrmChangeUserAccess&>(dialog);
+                wasAdministrator = rights.cbAdministrator->isChecked();
+                rights.cbAdministrator->setChecked(false);
+                if (!meanwhile.isEmpty())
+                    f.db->executeDirect(QStringLiteral("UPDATE access SET %1 WHERE `wp_user id` = %2").arg(meanwhile).arg(annie));
+                if (refused)
+                    f.messages.expect("The company would be left without an administrator.  "
+                                      "Make another user its administrator first.");
+                QTest::mouseClick(rights.Button1, Qt::LeftButton);
+                stillOpen = rights.isVisible();
+                focused = rights.focusWidget() ? rights.focusWidget()->objectName() : QString();
+                rights.close();
+                return rights.result();
+            });
+            QTest::mouseClick(form.btnChangeUserAccess, Qt::LeftButton);
+        });
+        QVERIFY(f.messages.allConsumed());
+        QVERIFY(wasAdministrator);
+        QCOMPARE(stillOpen, refused);
+        if (refused)
+            QCOMPARE(focused, QStringLiteral("cbAdministrator"));
+        QCOMPARE(accessRow(*f.db, a, bob).mid(0, 2).join('|'), bobAfter);
+    }
+
     // A newcomer registers, makes a company and gives a second newcomer view access; the second
     // finds the company but not its setup registers.
     void grantedViewerFindsTheCompanyButNotItsSetup()

@@ -138,10 +138,22 @@ QVector<PeriodRow> periodRows(const QStringList& rows)
 // request from now on.
 class Rival {
 public:
-    Rival(int request, std::function<void()> write) : m_request(request), m_write(std::move(write))
+    // Writes as the `request`-th request of the program starts.
+    Rival(int request, std::function<void()> write)
+        : Rival([request, seen = 0]() mutable { return ++seen == request; }, std::move(write))
     {
-        s_current = this;
-        db::setBusyHook(&Rival::requestStarts);
+    }
+    // Writes as the first request starts after `program` has sent a COMMIT: a save has been
+    // stored, and the window goes on with what follows it.
+    Rival(db::Connection& program, std::function<void()> write)
+        : Rival(
+              [&program, inside = false]() mutable {
+                  if (program.inTransaction())
+                      inside = true;
+                  return inside && !program.inTransaction();
+              },
+              std::move(write))
+    {
     }
     ~Rival()
     {
@@ -151,18 +163,23 @@ public:
     bool wrote() const { return m_wrote; }
 
 private:
+    Rival(std::function<bool()> due, std::function<void()> write) : m_due(std::move(due)), m_write(std::move(write))
+    {
+        s_current = this;
+        db::setBusyHook(&Rival::requestStarts);
+    }
+
     static void requestStarts(bool busy)
     {
-        if (busy && s_current && ++s_current->m_seen == s_current->m_request) {
-            s_current->m_write();
+        if (busy && s_current && !s_current->m_wrote && s_current->m_due()) {
             s_current->m_wrote = true;
+            s_current->m_write();
         }
     }
 
     inline static Rival* s_current = nullptr;
-    int m_request;
+    std::function<bool()> m_due;
     std::function<void()> m_write;
-    int m_seen = 0;
     bool m_wrote = false;
 };
 
@@ -443,13 +460,20 @@ private slots:
         f.db->executeDirect("CREATE TRIGGER refuse_access BEFORE INSERT ON access FOR EACH ROW "
                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
         TfrmMain& w = f.start();
-        QStringList listed;
+        QStringList listed, storedWhileOpen;
         f.messages.expect("Company could not be saved.  Please try again.");
         onDialog<TfrmCompanies>(f.dialogs, [&](TfrmCompanies& list) {
             onDialog<TfrmCompany>(f.dialogs, [&](TfrmCompany& editor) {
                 editor.edtCompanyName->setText("Gamma Ltd");
                 click(editor.btnOk);
-                QVERIFY(!editor.isVisible());   // closed, as after a save
+                // Open with the name as typed, so that OK can be pressed again.
+                QVERIFY(editor.isVisible());
+                QCOMPARE(editor.edtCompanyName->text(), QStringLiteral("Gamma Ltd"));
+                QVERIFY(focusIn(&editor, editor.edtCompanyName));
+                storedWhileOpen = rowsOf(*f.db, "SELECT `company name` FROM companies");
+                f.db->executeDirect("DROP TRIGGER refuse_access");
+                click(editor.btnOk);
+                QVERIFY(!editor.isVisible());
             });
             click(list.btnNewCompany);
             listed = gridColumn(list.dbgCompanies, 0);
@@ -457,9 +481,46 @@ private slots:
         });
         w.acCompaniesExecute();
         QVERIFY(f.messages.allConsumed());
-        QCOMPARE(listed, QStringList{"Alpha Ltd"});
-        QCOMPARE(rowsOf(*f.db, "SELECT `company name` FROM companies"), QStringList{"Alpha Ltd"});
-        QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM access"), QStringList{"1"});
+        QCOMPARE(storedWhileOpen, QStringList{"Alpha Ltd"});
+        QCOMPARE(listed, (QStringList{"Alpha Ltd", "Gamma Ltd"}));
+        QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM access a JOIN companies c ON c.id = a.`company id` "
+                               "WHERE c.`company name` = 'Gamma Ltd' AND a.administrator = 'Yes'"),
+                 QStringList{"1"});
+    }
+
+    // The company is stored but the list cannot be read back: the user sees the error and
+    // presses OK again. The dialog knows the company is its own: it is neither refused as a
+    // name in use nor stored twice.
+    void companyStoredButNotListedIsNotRefusedOnOkAgain()
+    {
+        Registers f;
+        f.adminCompany("Alpha Ltd");
+        TfrmMain& w = f.start();
+        f.messages.expect(QStringLiteral("Table '%1.access' doesn't exist").arg(f.server.database));
+        QStringList listed;
+        onDialog<TfrmCompanies>(f.dialogs, [&](TfrmCompanies& list) {
+            onDialog<TfrmCompany>(f.dialogs, [&](TfrmCompany& editor) {
+                editor.edtCompanyName->setText("Gamma Ltd");
+                {
+                    Rival away(*w.fdcMain, [&] { f.db->executeDirect("RENAME TABLE access TO access_away"); });
+                    click(editor.btnOk);
+                    QVERIFY(away.wrote());
+                }
+                QVERIFY(editor.isVisible());
+                f.db->executeDirect("RENAME TABLE access_away TO access");
+                click(editor.btnOk);
+                QVERIFY(!editor.isVisible());
+            });
+            click(list.btnNewCompany);
+            listed = gridColumn(list.dbgCompanies, 0);
+            list.close();
+        });
+        w.acCompaniesExecute();
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(listed, (QStringList{"Alpha Ltd", "Gamma Ltd"}));
+        QCOMPARE(rowsOf(*f.db, "SELECT c.`company name`, a.`wp_user id` FROM companies c JOIN access a "
+                               "ON a.`company id` = c.id ORDER BY c.id"),
+                 (QStringList{"Alpha Ltd|" + QString::number(f.user), "Gamma Ltd|" + QString::number(f.user)}));
     }
 
     void companyNameTakenDuringTheSave()
@@ -474,6 +535,8 @@ private slots:
                 Rival rival(2, [&] { sample::addCompany(*f.db, "Gamma Ltd"); });   // after the check
                 click(editor.btnOk);
                 QVERIFY(rival.wrote());
+                QVERIFY(editor.isVisible());
+                editor.close();
             });
             click(list.btnNewCompany);
             list.close();
