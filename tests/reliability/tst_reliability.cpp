@@ -572,8 +572,8 @@ private slots:
 
     // The saving connection is killed by the server before each request of the save in turn:
     // the checks, the first row, every row after it, the commit. Each time the database holds the
-    // whole save or nothing; nothing comes with the program's save message, and OK again (in the
-    // dialog where it stays open, else in a new one) stores the save exactly once.
+    // whole save or nothing; nothing comes with the program's save message, and OK again in the
+    // dialog, which stays open, stores the save exactly once.
     void connectionKilledDuringSave_data()
     {
         QTest::addColumn<QString>("action");
@@ -679,8 +679,6 @@ private slots:
             if (afterFirstOk == 0) {
                 ++refused;
                 QCOMPARE(firstMessages, QStringList{saveMessage});
-                if (action == QLatin1String("company"))   // its dialog closes after the message
-                    d.run(action, valuesFor(k));
             } else {
                 QCOMPARE(firstMessages, QStringList());
             }
