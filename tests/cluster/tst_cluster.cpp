@@ -569,18 +569,15 @@ private slots:
                  "node 1 did not throw the held save away: the case did not happen");
 
         QVERIFY(nodesSettled());
-        const QString held_ = firstCell(*books.db, stored);
-        ++tally.saves;
-        if (held_ != whole)
-            ++tally.partial;
-        QVERIFY2(held_ == whole, qPrintable(QStringLiteral("stored %1, whole is %2; held told \"%3\"\n")
-                                                .arg(held_, whole, victim.messages().join(QStringLiteral(" / ")))
-                                            + raceRowsOnEveryNode(books.database)));
+        // The held save lost to the other's on purpose: its refusal is not counted as one.
+        const QString counted = firstCell(*books.db, stored);
+        tally.partial += counted != whole ? 1 : 0;
+        QVERIFY2(counted == whole, qPrintable(QStringLiteral("stored %1, whole is %2; held told \"%3\"\n")
+                                                  .arg(counted, whole, victim.messages().join(QStringLiteral(" / ")))
+                                              + raceRowsOnEveryNode(books.database)));
         const QStringList told = victim.messages();
         QVERIFY2(told.isEmpty() || (told.size() == 1 && refusals.contains(told[0])),
                  qPrintable(told.join(QStringLiteral(" / "))));
-        if (!told.isEmpty())
-            ++tally.refused;
         checkEveryNode(books.database);
     }
 
