@@ -7,10 +7,8 @@
 #include "StoredRows.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <optional>
 #include <thread>
@@ -27,14 +25,14 @@ void kill(const db::ServerSettings& settings, qint64 id)
 }
 
 // Makes the transaction open on `victim` a deadlock victim: another session that has written more
-// (so the server rolls back the lighter one) waits for a row the victim has locked, and the
-// victim then asks for a row the other session holds (rows 1 and 2). The other session commits
-// afterwards.
-void makeDeadlockVictim(const db::ServerSettings& settings, db::Connection& victim)
+// (so the server rolls back the lighter one, whichever of the two closes the circle) waits for a
+// row the victim has locked, and the victim asks for a row the other session holds (rows 1 and
+// 2). The other session commits afterwards.
+void makeDeadlockVictim(db::ServerSettings settings, db::Connection& victim)
 {
     victim.executeDirect("SELECT id FROM companies WHERE id = 1 FOR UPDATE");
+    settings.lockWaitTimeout = 120;
     auto other = testsupport::connect(settings);
-    auto watcher = testsupport::connect(settings);
     db::Transaction heavier(*other);
     for (int i = 1; i <= 5; ++i)
         insertCompany(*other, QStringLiteral("Other %1").arg(i));
@@ -43,15 +41,6 @@ void makeDeadlockVictim(const db::ServerSettings& settings, db::Connection& vict
         other->executeDirect("SELECT id FROM companies WHERE id = 1 FOR UPDATE");
         heavier.commit();
     });
-    const QDeadlineTimer deadline(20000);
-    for (;;) {
-        Query waiting(*watcher);
-        waiting.sql() << "SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'";
-        waiting.open();
-        if (waiting.field(0).asInteger() > 0 || deadline.hasExpired())
-            break;
-        QThread::msleep(10);
-    }
     bool victimChosen = false;
     try {
         victim.executeDirect("SELECT id FROM companies WHERE id = 2 FOR UPDATE");
