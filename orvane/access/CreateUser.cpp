@@ -4,6 +4,7 @@
 #include "platform/ui/LabeledEdit.h"
 #include "shared/Digest.h"
 #include "shared/gui/Boodskap.h"
+#include "shared/gui/DialogKeys.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/WindowParts.h"
@@ -53,6 +54,7 @@ TfrmCreateUser::TfrmCreateUser(QWidget* parent) : QDialog(parent)
     btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {168, 161, 81, 25}, &TfrmCreateUser::btnOkClick);
 
     IniForm(this, true);
+    AskBeforeDiscardingChanges(this);
 }
 
 void TfrmCreateUser::btnOkClick()

@@ -4,6 +4,7 @@
 #include "JournalEntriesPage.h"
 
 #include "JournalEntry.h"
+#include "JournalEntryView.h"
 
 #include "orvane/main/Conditions.h"
 #include "orvane/main/Main.h"
@@ -15,6 +16,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -28,7 +31,7 @@ QString quoted(const QDate& date)
 } // namespace
 
 QStringList JournalEntryListLines(const QDate& start, const QDate& end, int companyId,
-                                  const QList<int>& listedCompanies)
+                                  const QList<int>& listedCompanies, const QStringList& matching)
 {
     // The server is told the way a period's list is read fastest, whatever its estimates: the
     // headers of the period by company and date first, then each header's company and lines
@@ -39,6 +42,7 @@ QStringList JournalEntryListLines(const QDate& start, const QDate& end, int comp
     // company and 29 % sooner for "All" (13,551 entries).
     QStringList lines{
         QStringLiteral("SELECT STRAIGHT_JOIN SQL_BIG_RESULT"),
+        QStringLiteral("transactions.id AS `header id`,"),
         QStringLiteral("`company name`,"),
         QStringLiteral("CONCAT(\"JE \", `transaction number`) as `transaction number`,"),
         QStringLiteral("`transaction date`,"),
@@ -71,12 +75,54 @@ QStringList JournalEntryListLines(const QDate& start, const QDate& end, int comp
         lines << AnyOfConditionLines(QStringLiteral("`company id`"), listedCompanies, QString());
     else
         lines << QStringLiteral("and (`company id` = ") + QString::number(companyId) + QLatin1Char(')');
+    lines << matching;
     // Each company numbers its entries on its own: grouping by the number would fold entries of
     // different companies that share a number into one row under "All". The header's id keeps
     // every entry its own row; the company breaks ties between equal numbers.
     lines << QStringLiteral("GROUP BY transactions.id")
           << QStringLiteral("HAVING (`debit amount` IS NOT NULL)")
           << QStringLiteral("ORDER BY `transaction number`, transactions.`company id`");
+    return lines;
+}
+
+JournalEntryFind ParseJournalEntryFind(const QString& typed, const QLocale& locale)
+{
+    JournalEntryFind find;
+    find.text = typed.trimmed();
+    static const QRegularExpression entryNumber(QStringLiteral("^(?:JE\\s*)?(\\d{1,18})$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = entryNumber.match(find.text); m.hasMatch())
+        find.number = m.captured(1).toLongLong();
+    QString amount = find.text;
+    if (amount.startsWith(u'-') || amount.startsWith(u'+'))
+        amount.remove(0, 1);
+    if (const std::optional<Money> read = Money::parse(amount, locale); read && !amount.isEmpty())
+        find.amount = *read;
+    return find;
+}
+
+QString ContainsPattern(const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return QLatin1Char('%') + pattern + QLatin1Char('%');
+}
+
+QStringList JournalEntryFindLines(const JournalEntryFind& find)
+{
+    // Each kind looks through the entry's own lines by the lines' index on the header.
+    QStringList lines{
+        QStringLiteral("and ((transactions.`transaction description` LIKE :FindText)"),
+        QStringLiteral("     or EXISTS (SELECT 1 FROM `transaction details` found"),
+        QStringLiteral("                WHERE (found.`transaction id` = transactions.id)"),
+        QStringLiteral("                and (found.`line description` LIKE :FindText))")};
+    if (find.number)
+        lines << QStringLiteral("     or (transactions.`transaction number` = :FindNumber)");
+    if (find.amount)
+        lines << QStringLiteral("     or EXISTS (SELECT 1 FROM `transaction details` found")
+              << QStringLiteral("                WHERE (found.`transaction id` = transactions.id)")
+              << QStringLiteral("                and ((found.amount = :FindAmount) or (found.amount = -:FindAmount)))");
+    lines << QStringLiteral(")");
     return lines;
 }
 
@@ -113,10 +159,53 @@ void TfrmMain::RefreshFilterstsJournalEntries()
         end = qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate();
     }
     qrTransactions.sql().clear();
-    qrTransactions.sql() << JournalEntryListLines(start, end, SelCompany().toInt(), ListedCompanyIds());
+    const QString typed = edtFindJournalEntry->text().trimmed();
+    if (typed.isEmpty()) {
+        qrTransactions.sql() << JournalEntryListLines(start, end, SelCompany().toInt(), ListedCompanyIds());
+    } else {
+        // The find looks through the whole selected year rather than its period.
+        QDate yearStart;
+        QDate yearEnd;
+        if (const int year = comboId(cbFinancialYear); year != NoComboId) {
+            qrFinancialPeriods.sql().clear();
+            qrFinancialPeriods.sql() << "SELECT MIN(`start date`) AS `start date`, MAX(`end date`) AS `end date`"
+                                     << "FROM `financial periods` WHERE"
+                                     << QStringLiteral("(`financial year id` = ") + QString::number(year) + u')'
+                                     << "and (`period deleted` = \"No\")";
+            qrFinancialPeriods.open();
+            yearStart = qrFinancialPeriods.fieldByName(QStringLiteral("start date")).asDate();
+            yearEnd = qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate();
+        }
+        const JournalEntryFind find = ParseJournalEntryFind(typed);
+        qrTransactions.sql() << JournalEntryListLines(yearStart, yearEnd, SelCompany().toInt(), ListedCompanyIds(),
+                                                      JournalEntryFindLines(find));
+        qrTransactions.bind(QStringLiteral("FindText"), ContainsPattern(find.text));
+        if (find.number)
+            qrTransactions.bind(QStringLiteral("FindNumber"), *find.number);
+        if (find.amount)
+            qrTransactions.bind(QStringLiteral("FindAmount"), QVariant::fromValue(*find.amount));
+    }
     qrTransactions.open();
     dsTransactions->refresh();
     dbgJournalEntries->setVisible(!qrTransactions.isEmpty());
+}
+
+void TfrmMain::edtFindJournalEntryExecute()
+{
+    RefreshFilterstsJournalEntries();
+    // On to the first entry found, where Enter shows it.
+    if (!qrTransactions.isEmpty()) {
+        dbgJournalEntries->setFocus();
+        dbgJournalEntries->setCurrentIndex(dsTransactions->index(0, 1));
+    }
+}
+
+void TfrmMain::dbgJournalEntriesDblClick()
+{
+    if (qrTransactions.isEmpty())
+        return;
+    TfrmJournalEntryView frmJournalEntryView(qrTransactions.fieldByName(QStringLiteral("header id")).asInteger(), this);
+    ExecModal(frmJournalEntryView);
 }
 
 bool TfrmMain::JournalEntryMayBeCreated()

@@ -14,6 +14,7 @@
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
 #include "shared/gui/Boodskap.h"
+#include "shared/gui/DialogKeys.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/WindowParts.h"
@@ -106,6 +107,7 @@ TfrmJournalEntry::TfrmJournalEntry(QWidget* parent)
     sg->viewport()->installEventFilter(this);
 
     RunHandler([this] { FormCreate(); });
+    AskBeforeDiscarding(this, QStringLiteral("Discard this journal entry?"), [this] { return holdsTyping(); });
 }
 
 TfrmJournalEntry::~TfrmJournalEntry() = default;
@@ -135,6 +137,14 @@ void TfrmJournalEntry::FormCreate()
     qrAccounts.setSql(AccountLookupLines(comboId(frmMain->cbCompany)));
     qrAccounts.open();
     m_accountChoices = ReadAccountChoices(qrAccounts);
+
+    db::Query& qrFinancialPeriods = frmMain->qrFinancialPeriods;
+    qrFinancialPeriods.setSql(FinancialPeriodLines(comboId(frmMain->cbFinancialPeriod)));
+    qrFinancialPeriods.open();
+    if (!qrFinancialPeriods.isEmpty())
+        dtpJournalEntryDate->setDate(ProposedEntryDate(QDate::currentDate(),
+                                                       qrFinancialPeriods.fieldByName(QStringLiteral("start date")).asDate(),
+                                                       qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate()));
 }
 
 void TfrmJournalEntry::sgSetEditText(int ACol, int ARow, const QString& Value)
@@ -157,6 +167,17 @@ void TfrmJournalEntry::Prefill(const QDate& date, const QString& description, co
         sg->setCell(JE.Amount, row, lines[i].amount);
     }
     UpdateAmount(JE.Amount, 1, sg->cell(JE.Amount, 1));
+}
+
+bool TfrmJournalEntry::holdsTyping() const
+{
+    if (!edtJournalEntryDescription->text().isEmpty())
+        return true;
+    for (int row = 1; row <= LineCount; ++row)
+        for (int col : {JE.AccountNumber, JE.LineDescription, JE.Amount})
+            if (!sg->cell(col, row).isEmpty())
+                return true;
+    return false;
 }
 
 std::optional<qint64> TfrmJournalEntry::findAccount(qint32 CC, qint32 Obj)
@@ -312,9 +333,10 @@ void TfrmJournalEntry::offerAccountsNamed(QCompleter* completer, const QString& 
 {
     auto* offered = static_cast<QStandardItemModel*>(completer->model());
     offered->clear();
-    for (const AccountChoice& account : AccountsNamed(m_accountChoices, typed)) {
-        auto* entry = new QStandardItem(AccountChoiceCaption(account));
-        entry->setData(AccountNumberText(account), AccountNumberRole);
+    const QList<NamedAccount> named = AccountsNamed(m_accountChoices, typed);
+    for (const NamedAccount& account : named) {
+        auto* entry = new QStandardItem(NamedAccountCaption(account));
+        entry->setData(AccountNumberText(account.account), AccountNumberRole);
         offered->appendRow(entry);
     }
     QAbstractItemView* list = completer->popup();
@@ -327,7 +349,12 @@ void TfrmJournalEntry::offerAccountsNamed(QCompleter* completer, const QString& 
     under.setWidth(std::max(under.width(), list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width()
                                                + 2 * list->frameWidth()));
     completer->complete(under);
-    list->setCurrentIndex(completer->completionModel()->index(0, 0));
+    // Enter takes the best account only when the letters begin one of its words; letters found
+    // only inside words (the "rent" of "Current account") are offered, never chosen by Enter.
+    if (named.front().fit != NamedAccount::Fit::InsideAWord)
+        list->setCurrentIndex(completer->completionModel()->index(0, 0));
+    else
+        list->setCurrentIndex({});
 }
 
 void TfrmJournalEntry::btnOKClick()

@@ -68,6 +68,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A description or a line's cell holds text: closing would throw typing away.
+    bool holdsTyping() const;
     // The id of the selected company's account (CC, Obj); the look-up's row stays current.
     std::optional<qint64> findAccount(qint32 CC, qint32 Obj);
     void showCellEditor();

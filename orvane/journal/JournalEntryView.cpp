@@ -156,7 +156,7 @@ void TfrmJournalEntryView::btnReverseEntryClick()
     const QDate end = qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate();
 
     TfrmJournalEntry frmJournalEntry(this);
-    frmJournalEntry.Prefill(ReversalDate(QDate::currentDate(), start, end),
+    frmJournalEntry.Prefill(ProposedEntryDate(QDate::currentDate(), start, end),
                             ReversalDescription(m_number, frmJournalEntry.edtJournalEntryDescription->maxLength()),
                             ReversedLines(m_lines));
     ExecModal(frmJournalEntry);

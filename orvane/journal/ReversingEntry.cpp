@@ -5,7 +5,7 @@ QString ReversalDescription(qint64 number, int limit)
     return (QStringLiteral("Reversal of JE ") + QString::number(number)).left(qMax(0, limit));
 }
 
-QDate ReversalDate(const QDate& today, const QDate& periodStart, const QDate& periodEnd)
+QDate ProposedEntryDate(const QDate& today, const QDate& periodStart, const QDate& periodEnd)
 {
     return today >= periodStart && today <= periodEnd ? today : periodStart;
 }

@@ -25,9 +25,9 @@ struct StoredJournalLine {
 // description box's).
 QString ReversalDescription(qint64 number, int limit);
 
-// The date a reversing entry is proposed on: today when it lies in the chosen period, else the
-// period's first day.
-QDate ReversalDate(const QDate& today, const QDate& periodStart, const QDate& periodEnd);
+// The date a new entry, a reversing one too, is proposed on: today when it lies in the chosen
+// period, else the period's first day, which OK accepts.
+QDate ProposedEntryDate(const QDate& today, const QDate& periodStart, const QDate& periodEnd);
 
 // The lines that undo `lines`: the same accounts and descriptions, each amount negated, written
 // as the user would type them in `locale`.

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -273,8 +274,17 @@ void TfrmMain::buildPages()
     dsTransactions->setObjectName(QStringLiteral("dsTransactions"));
     dsTransactions->attach(dbgJournalEntries);
     QGridLayout* journalEntries = commandColumn(tsJournalEntries, {btnNewJournalEntry}, 7);
-    journalEntries->addWidget(dbgJournalEntries, 0, 1, 2, 1);
+    edtFindJournalEntry = Named(new QLineEdit(tsJournalEntries), "edtFindJournalEntry");
+    edtFindJournalEntry->setPlaceholderText(
+        QStringLiteral("Find in the year: JE number, description or amount, then Enter"));
+    edtFindJournalEntry->setClearButtonEnabled(true);
+    connectHandler(edtFindJournalEntry, &QLineEdit::returnPressed, &TfrmMain::edtFindJournalEntryExecute);
+    journalEntries->addWidget(edtFindJournalEntry, 0, 1);
+    journalEntries->addWidget(dbgJournalEntries, 1, 1);
     journalEntries->setColumnStretch(1, 1);
+    journalEntries->setRowStretch(1, 1);
+    // Enter and a double-click show the entry, read-only.
+    connectHandler(dbgJournalEntries, &QAbstractItemView::activated, &TfrmMain::dbgJournalEntriesDblClick);
     lblJournalEntryInfo = Named(new QLabel(QStringLiteral("~ No journal entries ~"), tsJournalEntries),
                                 "lblJournalEntryInfo");
     lblJournalEntryInfo->move(240, 48);

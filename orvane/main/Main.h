@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
@@ -108,6 +109,7 @@ public:
     QWidget* tsJournalEntries = nullptr;
     QPushButton* btnNewJournalEntry = nullptr;
     QTableView* dbgJournalEntries = nullptr;
+    QLineEdit* edtFindJournalEntry = nullptr;
     QLabel* lblJournalEntryInfo = nullptr;
     // The statements page, and the print-outs of every report (defined in orvane/trialbalance/)
     QWidget* tsStatements = nullptr;
@@ -157,6 +159,10 @@ public:
     // an object row above any row that shows; the cells stay as computed.
     void chkHideRowsWithoutAmountsClick();
     void RefreshFilterstsJournalEntries();
+    // The entries of the selected year that the find box's text finds, in the journal list.
+    void edtFindJournalEntryExecute();
+    // The list's current entry, read-only.
+    void dbgJournalEntriesDblClick();
     void buildReportPages();
     void RefreshFilterstsStatements();
     void chkStatementHideRowsClick();

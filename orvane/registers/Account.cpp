@@ -8,6 +8,7 @@
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/StringGrid.h"
 #include "shared/gui/Boodskap.h"
+#include "shared/gui/DialogKeys.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/LoadFieldToCB.h"
@@ -36,6 +37,7 @@ TfrmAccount::TfrmAccount(QWidget* parent) : QDialog(parent)
     btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {144, 118, 81, 25}, &TfrmAccount::btnOkClick);
 
     IniForm(this, true);
+    AskBeforeDiscardingChanges(this);
     db::Query& costCentres = frmMain->qrCostCentres;
     costCentres.setSql({QStringLiteral("SELECT id, `cost centre description` FROM `cost centres` WHERE"),
                         QStringLiteral("(`company id` = ") + QString::number(comboId(frmMain->cbCompany)) + QLatin1Char(')'),

@@ -6,6 +6,7 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/LabeledEdit.h"
 #include "shared/gui/Boodskap.h"
+#include "shared/gui/DialogKeys.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/WindowParts.h"
@@ -27,6 +28,7 @@ TfrmCompany::TfrmCompany(QWidget* parent) : QDialog(parent)
     btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {136, 79, 81, 25}, &TfrmCompany::btnOkClick);
 
     IniForm(this, true);
+    AskBeforeDiscardingChanges(this);
 }
 
 void TfrmCompany::btnOkClick()

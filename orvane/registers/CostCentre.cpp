@@ -9,6 +9,7 @@
 #include "platform/ui/LabeledEdit.h"
 #include "platform/ui/Tag.h"
 #include "shared/gui/Boodskap.h"
+#include "shared/gui/DialogKeys.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/Layout.h"
 #include "shared/gui/WindowParts.h"
@@ -38,6 +39,7 @@ TfrmCostCentre::TfrmCostCentre(QWidget* parent) : QDialog(parent)
     btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {136, 120, 81, 25}, &TfrmCostCentre::btnOkClick);
 
     IniForm(this, true);
+    AskBeforeDiscardingChanges(this);
 }
 
 bool TfrmCostCentre::unused(const QString& column, const QString& parameter, const QString& value)

@@ -9,6 +9,7 @@
 #include "platform/ui/StringGrid.h"
 #include "base/Dates.h"
 #include "shared/gui/Boodskap.h"
+#include "shared/gui/DialogKeys.h"
 #include "shared/gui/EditChecks.h"
 #include "shared/gui/ExecModal.h"
 #include "shared/gui/Layout.h"
@@ -65,6 +66,7 @@ TfrmFinancialYear::TfrmFinancialYear(QWidget* parent)
     btnOk = AddButton(this, "btnOk", QStringLiteral("OK"), {526, 463, 75, 25}, &TfrmFinancialYear::btnOkClick);
 
     IniForm(this, true);
+    AskBeforeDiscardingChanges(this);
     const QStringList titles = {QStringLiteral("Period Number"), QStringLiteral("Start Date"),
                                 QStringLiteral("End Date"), QStringLiteral("Period Description"),
                                 QStringLiteral("Period Open")};

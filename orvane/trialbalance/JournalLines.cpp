@@ -157,10 +157,14 @@ TfrmJournalLines::TfrmJournalLines(const TBCell& cell, const QString& what, cons
     lblLinesTotal = Named(new QLabel(QStringLiteral("Sum of the lines: %1 (%2 lines)").arg(sum.toText()).arg(count), this),
                           "lblLinesTotal");
     lblCellAmount = Named(new QLabel(QStringLiteral("Trial Balance: ") + cellAmount, this), "lblCellAmount");
+    lblLinesDiffer = Named(new QLabel(LinesDifferMessage(sum, cellAmount), this), "lblLinesDiffer");
+    lblLinesDiffer->setWordWrap(true);
+    lblLinesDiffer->setVisible(!lblLinesDiffer->text().isEmpty());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblCell);
     layout->addWidget(dbgJournalLines, 1);
+    layout->addWidget(lblLinesDiffer);
     auto* foot = new QHBoxLayout;
     foot->addStretch(1);
     foot->addWidget(lblLinesTotal);

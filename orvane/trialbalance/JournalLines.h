@@ -72,6 +72,8 @@ public:
     QTableView* dbgJournalLines = nullptr;
     QLabel* lblLinesTotal = nullptr;
     QLabel* lblCellAmount = nullptr;
+    // Shown only when the lines' sum differs from the trial balance's amount.
+    QLabel* lblLinesDiffer = nullptr;
     QPushButton* btnClose = nullptr;
     JournalLinesModel* model = nullptr;
 

@@ -223,3 +223,14 @@ QStringList JournalLinesTotalStatement(const TBCell& cell)
     lines << LineJoinLines() << CellHeaderConditionLines(cell) << CellConditionLines(cell);
     return lines;
 }
+
+QString LinesDifferMessage(const Money& sum, const QString& cellAmount)
+{
+    const std::optional<Money> shown = cellAmount.trimmed().isEmpty() ? Money() : Money::parse(cellAmount);
+    if (!shown || *shown == sum)
+        return {};
+    return QStringLiteral("These lines add up to %1, but the trial balance shows %2: the totals the trial balance "
+                          "reads differ from the journal by %3. The journal lines are what was saved. Please ask "
+                          "your administrator to run \"orvane-database check\".")
+        .arg(sum.toText(), shown->toText(), (*shown - sum).toText());
+}

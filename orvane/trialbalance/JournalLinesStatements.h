@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Money.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -50,3 +52,9 @@ QStringList JournalLinesPageStatement(const TBCell& cell, const std::optional<Jo
 
 // The number of the cell's lines (`lines`) and their sum (`amount`, NULL for none).
 QStringList JournalLinesTotalStatement(const TBCell& cell);
+
+// What the "Journal Lines" window says when the lines' sum is not the amount the trial balance
+// shows (as the grid shows it, in the user's locale): the totals the trial balance reads have
+// parted from the journal, which only the administrator's tool finds and mends. Empty when
+// they agree, or when the cell holds no amount to compare.
+QString LinesDifferMessage(const Money& sum, const QString& cellAmount);

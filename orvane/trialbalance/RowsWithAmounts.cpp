@@ -1,5 +1,6 @@
 // "Hide rows without amounts" on the trial balance page: the grid's cells stay as computed,
-// only rows leave the view, so every figure and the export stay the same.
+// only rows leave the view, so every figure stays the same; the export leaves out what is out
+// of view.
 
 #include "RowsWithAmounts.h"
 

@@ -44,12 +44,18 @@ void TfrmMain::btnExportTrialBalanceClick()
     WorkbookCopy copy(MainDir(true) + QStringLiteral("Trial Balance.xlsx"));
     xlsx::Workbook book(copy.path());
 
-    // Grid row r lands on sheet row r + 5 and grid column k on sheet column k + 1; the grid's
+    // The rows the grid shows land one under the other from sheet row 6, grid column k on sheet
+    // column k + 1: rows hidden as without amounts stay out, as they are out of view. The grid's
     // title row stays behind, the template has its own.
     xlsx::Worksheet& trialBalance = book.worksheet(QStringLiteral("Trial Balance"));
-    for (int r = 1; r < sgTB->rowCount(); ++r)
+    int sheetRow = FirstSheetRow;
+    for (int r = 1; r < sgTB->rowCount(); ++r) {
+        if (sgTB->isGridRowHidden(r))
+            continue;
         for (int k = 0; k < sgTB->colCount(); ++k)
-            trialBalance.setCell(FirstSheetRow + r - 1, k + 1, sgTB->cell(k, r));
+            trialBalance.setCell(sheetRow, k + 1, sgTB->cell(k, r));
+        ++sheetRow;
+    }
 
     xlsx::Worksheet& input = book.worksheet(QStringLiteral("Input"));
     input.setCell(3, 2, cbCompany->currentText());

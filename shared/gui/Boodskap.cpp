@@ -12,6 +12,17 @@ MessageResponder& responder()
     return installed;
 }
 
+// Messages separate their lines by a carriage return alone, which a label does not break on.
+void setMessageText(QMessageBox& box, const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    box.setWindowTitle(AppTitle);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);   // invalid-word lists hold "<" and ">"
+    box.setText(shown);
+}
+
 } // namespace
 
 void setMessageResponder(MessageResponder newResponder)
@@ -24,16 +35,22 @@ bool Boodskap(const QString& BoodskapS, bool Vraag)
     if (responder())
         return responder()(AppTitle, BoodskapS, Vraag);
 
-    // Messages separate their lines by a carriage return alone, which a label does not break on.
-    QString shown = BoodskapS;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-
     QMessageBox box;
-    box.setWindowTitle(AppTitle);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setTextFormat(Qt::PlainText);   // invalid-word lists hold "<" and ">"
-    box.setText(shown);
+    setMessageText(box, BoodskapS);
     box.setStandardButtons(Vraag ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok || !Vraag;
+}
+
+bool BoodskapYesNo(const QString& question)
+{
+    if (responder())
+        return responder()(AppTitle, question, true);
+
+    QMessageBox box;
+    setMessageText(box, question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

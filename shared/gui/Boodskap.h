@@ -9,6 +9,10 @@
 // a box with OK only always gives true.
 bool Boodskap(const QString& BoodskapS, bool Vraag = false);
 
+// Asks `question` with Yes and No, No the default, so Enter pressed in haste answers No. True
+// when the user chose Yes. Tests answer it as any question.
+bool BoodskapYesNo(const QString& question);
+
 // Answers in place of the message box while installed (tests); an empty function restores the
 // real box. The responder gets the caption, the text as passed, and whether it is a question.
 using MessageResponder =

@@ -1,9 +1,16 @@
 #include "DialogKeys.h"
 
+#include "Boodskap.h"
+
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace {
@@ -29,6 +36,79 @@ private:
     QWidget* m_dialog;
 };
 
+// Sees the close box's close event; a dialog's own accept() closes without one.
+class DiscardGuard : public QObject {
+public:
+    DiscardGuard(QWidget* dialog, QString question, std::function<bool()> typedSomething)
+        : QObject(dialog), m_dialog(dialog), m_question(std::move(question)), m_typedSomething(std::move(typedSomething))
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_dialog || event->type() != QEvent::Close || !m_dialog->isVisible() || !m_typedSomething())
+            return false;
+        if (BoodskapYesNo(m_question))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget* m_dialog;
+    QString m_question;
+    std::function<bool()> m_typedSomething;
+};
+
+// What the user can change in a dialog, one text per control, in the order they were made.
+QStringList InputOf(const QWidget* dialog)
+{
+    QStringList input;
+    for (const QWidget* control : dialog->findChildren<QWidget*>()) {
+        // The edit boxes inside a spin box, a list or a grid's cell are read through their owner.
+        const QWidget* owner = control->parentWidget();
+        if (owner && (owner->inherits("QAbstractSpinBox") || owner->inherits("QComboBox")
+                      || qobject_cast<const QAbstractItemView*>(owner->parentWidget())))
+            continue;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+            input << edit->text();
+        else if (const auto* grid = qobject_cast<const QTableWidget*>(control)) {
+            for (int row = 0; row < grid->rowCount(); ++row)
+                for (int col = 0; col < grid->columnCount(); ++col)
+                    input << (grid->item(row, col) ? grid->item(row, col)->text() : QString());
+        }
+        else if (const auto* list = qobject_cast<const QComboBox*>(control))
+            input << QString::number(list->currentIndex()) + list->currentText();
+        else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control))
+            input << spin->text();
+        else if (const auto* check = qobject_cast<const QCheckBox*>(control))
+            input << QString::number(check->checkState());
+    }
+    return input;
+}
+
+// Keeps what the dialog's controls held when it was first shown, after its caller filled them.
+class ShownInput : public QObject {
+public:
+    explicit ShownInput(QWidget* dialog) : QObject(dialog), m_dialog(dialog) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show && !m_taken) {
+            m_input = InputOf(m_dialog);
+            m_taken = true;
+        }
+        return false;
+    }
+
+    bool changed() const { return m_taken && InputOf(m_dialog) != m_input; }
+
+private:
+    QWidget* m_dialog;
+    QStringList m_input;
+    bool m_taken = false;
+};
+
 } // namespace
 
 bool HasCancelButton(const QWidget* dialog)
@@ -50,4 +130,16 @@ bool HasCancelButton(const QWidget* dialog)
 void EscapeClosesOnlyWithCancel(QWidget* dialog)
 {
     dialog->installEventFilter(new EscapeGuard(dialog));
+}
+
+void AskBeforeDiscarding(QWidget* dialog, const QString& question, std::function<bool()> typedSomething)
+{
+    dialog->installEventFilter(new DiscardGuard(dialog, question, std::move(typedSomething)));
+}
+
+void AskBeforeDiscardingChanges(QWidget* dialog)
+{
+    auto* shown = new ShownInput(dialog);
+    dialog->installEventFilter(shown);
+    AskBeforeDiscarding(dialog, QStringLiteral("Discard your changes?"), [shown] { return shown->changed(); });
 }

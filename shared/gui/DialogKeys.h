@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class QWidget;
 
 // Escape rejects a dialog: it closes, and whatever was typed into it is lost. That is what
@@ -10,3 +14,12 @@ void EscapeClosesOnlyWithCancel(QWidget* dialog);
 
 // A button captioned Cancel or Close (any accelerator, any case) or one that rejects a button box.
 bool HasCancelButton(const QWidget* dialog);
+
+// The close box asks `question` (Yes / No, No the default) before it closes a dialog whose
+// typing would be lost, as `typedSomething` tells; No keeps the dialog open with everything in
+// it. A dialog closing by its own OK is not asked.
+void AskBeforeDiscarding(QWidget* dialog, const QString& question, std::function<bool()> typedSomething);
+
+// The same for a dialog whose edit boxes, lists, date boxes and check boxes may have been
+// changed since it was shown: asks "Discard your changes?" when any of them differs.
+void AskBeforeDiscardingChanges(QWidget* dialog);

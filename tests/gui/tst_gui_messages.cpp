@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -40,19 +41,24 @@ class TestGuiMessages : public QObject {
 private slots:
     void realBoxAnswers_data()
     {
-        QTest::addColumn<bool>("question");
+        QTest::addColumn<QString>("kind");   // message, question (OK / Cancel) or yes-no
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("message, OK") << false << "ok" << true;
-        QTest::newRow("message, closed with Escape") << false << "escape" << true;
-        QTest::newRow("question, OK") << true << "ok" << true;
-        QTest::newRow("question, Cancel") << true << "cancel" << false;
-        QTest::newRow("question, closed with Escape") << true << "escape" << false;
+        QTest::newRow("message, OK") << "message" << "ok" << true;
+        QTest::newRow("message, closed with Escape") << "message" << "escape" << true;
+        QTest::newRow("question, OK") << "question" << "ok" << true;
+        QTest::newRow("question, Cancel") << "question" << "cancel" << false;
+        QTest::newRow("question, closed with Escape") << "question" << "escape" << false;
+        // Asked before typing is thrown away: a hasty Enter or Escape keeps the typing.
+        QTest::newRow("yes-no, Yes") << "yes-no" << "yes" << true;
+        QTest::newRow("yes-no, No") << "yes-no" << "no" << false;
+        QTest::newRow("yes-no, Enter: No is the default") << "yes-no" << "enter" << false;
+        QTest::newRow("yes-no, closed with Escape") << "yes-no" << "escape" << false;
     }
 
     void realBoxAnswers()
     {
-        QFETCH(bool, question);
+        QFETCH(QString, kind);
         QFETCH(QString, action);
         QFETCH(bool, expected);
 
@@ -71,23 +77,28 @@ private slots:
             icon = box->icon();
             buttons = box->standardButtons();
             format = box->textFormat();
-            if (action == QLatin1String("ok"))
-                box->button(QMessageBox::Ok)->click();
-            else if (action == QLatin1String("cancel"))
-                box->button(QMessageBox::Cancel)->click();
+            const QHash<QString, QMessageBox::StandardButton> clicked{
+                {"ok", QMessageBox::Ok}, {"cancel", QMessageBox::Cancel}, {"yes", QMessageBox::Yes},
+                {"no", QMessageBox::No}};
+            if (clicked.contains(action))
+                box->button(clicked[action])->click();
             else
-                QTest::keyClick(box, Qt::Key_Escape);
+                QTest::keyClick(box, action == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
         });
 
-        const bool answer = Boodskap(QStringLiteral("Line one.\r -  Holds <, >"), question);
+        const QString message = QStringLiteral("Line one.\r -  Holds <, >");
+        const bool answer = kind == QLatin1String("yes-no") ? BoodskapYesNo(message)
+                                                             : Boodskap(message, kind == QLatin1String("question"));
 
         QCOMPARE(answer, expected);
         QCOMPARE(caption, QStringLiteral("Orvane Accounting"));
         QCOMPARE(text, QStringLiteral("Line one.\n -  Holds <, >"));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(icon, QMessageBox::NoIcon);
-        QCOMPARE(buttons, question ? QMessageBox::Ok | QMessageBox::Cancel
-                                   : QMessageBox::StandardButtons(QMessageBox::Ok));
+        const QHash<QString, QMessageBox::StandardButtons> offered{
+            {"message", QMessageBox::Ok}, {"question", QMessageBox::Ok | QMessageBox::Cancel},
+            {"yes-no", QMessageBox::Yes | QMessageBox::No}};
+        QCOMPARE(buttons, offered[kind]);
     }
 
     void scriptedMessagesAnswerAndRecord()

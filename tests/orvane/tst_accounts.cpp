@@ -19,6 +19,9 @@
 
 namespace {
 
+// The close box on an editor holding typing that would be lost asks first; the tests answer Yes.
+const QString DiscardChanges = QStringLiteral("Discard your changes?");
+
 const QString Duplicate = QStringLiteral("Account for this cost centre already created.");
 
 // Every account: cost centre number, object number and description, in that order.
@@ -250,8 +253,10 @@ private slots:
                 editor.edtAccountDescription->setText(description);
                 click(editor.btnOk);
                 stayedOpen = editor.isVisible();
-                if (stayedOpen)
+                if (stayedOpen) {
+                    f.messages.expect(DiscardChanges);
                     editor.close();
+                }
             });
             if (edited.isEmpty())
                 click(list.btnNewAccount);
@@ -304,6 +309,7 @@ private slots:
                 db::setBusyHook(before);
                 QVERIFY(wrote);
                 QVERIFY(editor.isVisible());
+                f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewAccount);

@@ -33,7 +33,7 @@ public:
     {
         for (int company : {alpha, beta})
             sample::grantAdmin(*db, company, user);
-        const int headOffice = sample::addCostCentre(*db, alpha, 100, "Head Office");
+        headOffice = sample::addCostCentre(*db, alpha, 100, "Head Office");
         land = sample::addAccount(*db, headOffice, 11111, "Land");
         sample::addAccount(*db, headOffice, 11112, "Office building");
         van = sample::addAccount(*db, sample::addCostCentre(*db, alpha, 200, "Branch Cape"), 11131, "Delivery van");
@@ -60,6 +60,7 @@ public:
     const int user = sample::addUser(*db, "annie", "annie@example.com", "Secret#1");
     const int alpha = sample::addCompany(*db, "Alpha Ltd");
     const int beta = sample::addCompany(*db, "Beta Ltd");
+    int headOffice = 0;
     int land = 0;
     int van = 0;
 };
@@ -112,6 +113,12 @@ const QString Building = QStringLiteral(u"100.11112 \u2014 Head Office / Buildin
 const QString Van = QStringLiteral(u"200.11131 \u2014 Branch Cape / Motor vehicles at cost / Delivery van");
 const QString BetaVan = QStringLiteral(u"700.11131 \u2014 Beta Branch / Motor vehicles at cost / Beta van");
 
+// An account's entry in the list with the reason it was offered: "account: Land".
+QString offered(const QString& caption, const char* why)
+{
+    return caption + QStringLiteral("   (") + QString::fromUtf8(why) + QLatin1Char(')');
+}
+
 } // namespace
 
 class TestAccountsByName : public QObject {
@@ -122,37 +129,54 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("numbers");
-        QTest::newRow("cost centre description") << "cape" << QStringList{"200.4000"};
-        QTest::newRow("object description") << "at cost" << QStringList{"100.11111"};
-        QTest::newRow("account description") << "takings" << QStringList{"200.4000"};
-        QTest::newRow("any case, in number order") << "sALe" << QStringList{"100.4000", "200.4000", "300.1000"};
-        QTest::newRow("inside a word") << "ffic" << QStringList{"100.4000", "100.11111"};
-        QTest::newRow("blanks around") << "  land " << QStringList{"100.11111"};
-        QTest::newRow("nothing of that name") << "zebra" << QStringList();
-        QTest::newRow("a digit first") << "1ales" << QStringList();
-        QTest::newRow("a full stop first") << ".sale" << QStringList();
-        QTest::newRow("a minus first") << "-sale" << QStringList();
-        QTest::newRow("a plus first") << "+sale" << QStringList();
-        QTest::newRow("a digit after blanks") << " 100" << QStringList();
-        QTest::newRow("only blanks") << "   " << QStringList();
-        QTest::newRow("nothing") << "" << QStringList();
+        QTest::addColumn<QString>("why"); // the reason shown for the first account found
+        QTest::newRow("cost centre description") << "cape" << QStringList{"200.4000"} << "cost centre: Branch Cape";
+        QTest::newRow("object description") << "at cost" << QStringList{"50.11111", "100.11111"}
+                                            << "object: Land at cost";
+        QTest::newRow("account description") << "takings" << QStringList{"200.4000"} << "account: Shop takings";
+        QTest::newRow("any case; account before object before cost centre")
+            << "sALe" << QStringList{"100.4000", "200.4000", "300.1000"} << "account: Sales";
+        QTest::newRow("a word's beginning before inside a word")
+            << "rent" << QStringList{"100.6100", "300.1000"} << "account: Office rent";
+        QTest::newRow("the account's own word before its cost centre's")
+            << "office" << QStringList{"100.6100", "100.4000", "100.11111"} << "account: Office rent";
+        QTest::newRow("a description's beginning before a later word")
+            << "land" << QStringList{"100.11111", "50.11111"} << "account: Land";
+        QTest::newRow("inside words: account first, then number order")
+            << "ffic" << QStringList{"100.6100", "100.4000", "100.11111"} << "account: Office rent";
+        QTest::newRow("blanks around") << "  takings " << QStringList{"200.4000"} << "account: Shop takings";
+        QTest::newRow("nothing of that name") << "zebra" << QStringList() << "";
+        QTest::newRow("a digit first") << "1ales" << QStringList() << "";
+        QTest::newRow("a full stop first") << ".sale" << QStringList() << "";
+        QTest::newRow("a minus first") << "-sale" << QStringList() << "";
+        QTest::newRow("a plus first") << "+sale" << QStringList() << "";
+        QTest::newRow("a digit after blanks") << " 100" << QStringList() << "";
+        QTest::newRow("only blanks") << "   " << QStringList() << "";
+        QTest::newRow("nothing") << "" << QStringList() << "";
     }
 
-    // The rule alone: which accounts a typed text finds, and in which order.
+    // The rule alone: which accounts a typed text finds, in which order, and why the best one.
     void namedAccounts()
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, numbers);
+        QFETCH(QString, why);
         const QList<AccountChoice> accounts = {
             account(300, 1000, "Wholesale", "Bank", "Current account"),
             account(200, 4000, "Branch Cape", "Sales", "Shop takings"),
             account(100, 11111, "Head Office", "Land at cost", "Land"),
+            account(100, 6100, "Head Office", "Rent", "Office rent"),
             account(100, 4000, "Head Office", "Sales", "Sales"),
+            account(50, 11111, "Farm", "Land at cost", "Farm land"),
         };
+        const QList<NamedAccount> named = AccountsNamed(accounts, typed);
         QStringList found;
-        for (const AccountChoice& a : AccountsNamed(accounts, typed))
-            found << AccountNumberText(a);
+        for (const NamedAccount& a : named)
+            found << AccountNumberText(a.account);
         QCOMPARE(found, numbers);
+        if (!named.isEmpty())
+            QCOMPARE(NamedAccountCaption(named.front()),
+                     offered(AccountChoiceCaption(named.front().account), why.toUtf8().constData()));
     }
 
     void listOfAccounts_data()
@@ -160,14 +184,19 @@ private slots:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("by cost centre description") << "alpha" << "cape" << QStringList{Van};
-        QTest::newRow("by object description") << "alpha" << "vehicles" << QStringList{Van};
-        QTest::newRow("by account description") << "alpha" << "van" << QStringList{Van};
-        QTest::newRow("by any, in number order") << "alpha" << "at cost" << QStringList{Land, Building, Van};
-        QTest::newRow("mixed case") << "alpha" << "LaNd" << QStringList{Land};
+        QTest::newRow("by cost centre description")
+            << "alpha" << "cape" << QStringList{offered(Van, "cost centre: Branch Cape")};
+        QTest::newRow("by object description")
+            << "alpha" << "vehicles" << QStringList{offered(Van, "object: Motor vehicles at cost")};
+        QTest::newRow("by account description") << "alpha" << "van" << QStringList{offered(Van, "account: Delivery van")};
+        QTest::newRow("equally good, in number order")
+            << "alpha" << "at cost"
+            << QStringList{offered(Land, "object: Land at cost"), offered(Building, "object: Buildings at cost"),
+                           offered(Van, "object: Motor vehicles at cost")};
+        QTest::newRow("mixed case") << "alpha" << "LaNd" << QStringList{offered(Land, "account: Land")};
         QTest::newRow("no match") << "alpha" << "zebra" << QStringList();
         QTest::newRow("another company's names") << "alpha" << "beta" << QStringList();
-        QTest::newRow("the other company's own") << "beta" << "van" << QStringList{BetaVan};
+        QTest::newRow("the other company's own") << "beta" << "van" << QStringList{offered(BetaVan, "account: Beta van")};
     }
 
     // Letters in the account number cell open a list of the selected company's accounts of that
@@ -225,8 +254,9 @@ private slots:
         typeInto(*editor, JE.AccountNumber, 1, "offx", [&] { seen << entriesOf(openList()); });
         QTest::keyClick(editor->focusWidget(), Qt::Key_Backspace);
         seen << entriesOf(openList());
-        const QStringList office{Land, Building};
-        QCOMPARE(seen, (QList<QStringList>{QStringList{Land, Building, Van}, office, office, QStringList(), office}));
+        const QStringList office{offered(Building, "account: Office building"), offered(Land, "cost centre: Head Office")};
+        QCOMPARE(seen, (QList<QStringList>{QStringList{office[0], office[1], offered(Van, "object: Motor vehicles at cost")},
+                                           office, office, QStringList(), office}));
     }
 
     void choosingWritesTheNumber_data()
@@ -253,7 +283,9 @@ private slots:
         typeInto(*editor, JE.AccountNumber, 3, "cost");
         QAbstractItemView* list = openList();
         QVERIFY(list);
-        QCOMPARE(entriesOf(list), (QStringList{Land, Building, Van}));
+        QCOMPARE(entriesOf(list), (QStringList{offered(Land, "object: Land at cost"),
+                                               offered(Building, "object: Buildings at cost"),
+                                               offered(Van, "object: Motor vehicles at cost")}));
         if (how == QLatin1String("click")) {
             const QRect third = list->visualRect(list->model()->index(2, 0));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
@@ -274,6 +306,39 @@ private slots:
         // The next Enter is the grid's again: on along the line.
         QTest::keyClick(editor->focusWidget(), Qt::Key_Return);
         QCOMPARE(editor->sg->currentCellCol(), JE.LineDescription);
+    }
+
+    void enterTakesOnlyAWordsBeginning_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("number");          // what the cell holds after Enter
+        QTest::addColumn<QString>("accountDescription");
+        QTest::newRow("the rent, not the current account") << "rent" << "100.62100" << "Office rent";
+        QTest::newRow("found only inside a word") << "urren" << "urren" << "";
+        QTest::newRow("found nowhere") << "rentz" << "rentz" << "";
+    }
+
+    // Enter on the list books the line to the account the letters fit best, and to none when
+    // they begin no word of any account: the letters stay, and the cell says they are no number.
+    void enterTakesOnlyAWordsBeginning()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, number);
+        QFETCH(QString, accountDescription);
+        Books f;
+        sample::addAccount(*f.db, f.headOffice, 12510, "Current account");
+        sample::addAccount(*f.db, f.headOffice, 62100, "Office rent");
+        auto editor = f.openEditor(f.alpha);
+        typeInto(*editor, JE.AccountNumber, 1, typed);
+        if (QAbstractItemView* list = openList())
+            QTest::keyClick(list, Qt::Key_Return);
+        else
+            QTest::keyClick(editor->focusWidget(), Qt::Key_Return);
+        QVERIFY(!openList());
+        QCOMPARE(editor->sg->cell(JE.AccountNumber, 1), number);
+        QCOMPARE(editor->sg->cell(JE.AccountDescription, 1), accountDescription);
+        if (accountDescription.isEmpty())
+            QCOMPARE(editor->sg->cell(JE.CostCentreDescription, 1), Invalid);
     }
 
     // Escape closes the list and keeps the letters, even after moving in the list; a second

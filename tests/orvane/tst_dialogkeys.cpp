@@ -5,6 +5,8 @@
 
 #include "EveryDialog.h"
 
+#include "orvane/journal/JournalEntry.h"
+#include "platform/ui/StringGrid.h"
 #include "shared/gui/DialogKeys.h"
 #include "shared/gui/Layout.h"
 
@@ -25,6 +27,27 @@ QList<QWidget*> focusableControls(QDialog& dialog)
         if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(&dialog) && control->isEnabled())
             controls << control;
     return controls;
+}
+
+// Types "7" as the user would: into the journal entry's first account number cell, or into the
+// dialog's first edit box. Returns what reads the typed place back.
+std::function<QString()> typeSomething(QDialog& dialog)
+{
+    if (auto* journal = dynamic_cast<TfrmJournalEntry*>(&dialog)) {
+        journal->sg->setFocus();
+        journal->sg->moveToCell(JE.AccountNumber, 1);
+        QTest::keyClicks(dialog.focusWidget(), QStringLiteral("7"));
+        return [journal] { return journal->sg->cell(JE.AccountNumber, 1); };
+    }
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(&dialog) || !edit->isEnabled() || edit->isReadOnly()
+            || edit->parentWidget()->inherits("QAbstractSpinBox") || edit->parentWidget()->inherits("QComboBox"))
+            continue;
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("7"));
+        return [edit] { return edit->text(); };
+    }
+    return [] { return QStringLiteral("<no edit box>"); };
 }
 
 } // namespace
@@ -63,6 +86,41 @@ private slots:
             QCOMPARE(dialog->result(), int(QDialog::Rejected));
         }
         QVERIFY(controls.size() >= 2);   // at least an input and OK (or the list's buttons)
+    }
+
+    void closeBoxAsksBeforeTypingIsLost_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("journal entry") << "frmJournalEntry" << "Discard this journal entry?";
+        for (const char* name : {"frmCompany", "frmCostCentre", "frmAccount", "frmFinancialYear", "frmCreateUser"})
+            QTest::newRow(name) << name << "Discard your changes?";
+    }
+
+    // Closed untouched, a dialog closes without a word. With something typed, the close box asks;
+    // No keeps the dialog and the typing, Yes closes it.
+    void closeBoxAsksBeforeTypingIsLost()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, question);
+        EveryDialog f;
+        std::unique_ptr<QDialog> untouched = f.make(name);
+        QVERIFY(showActive(*untouched));
+        QVERIFY(untouched->close());
+        QVERIFY(!untouched->isVisible());
+
+        std::unique_ptr<QDialog> dialog = f.make(name);
+        QVERIFY(showActive(*dialog));
+        const std::function<QString()> typed = typeSomething(*dialog);
+        QCOMPARE(typed(), QStringLiteral("7"));
+        f.messages.expect(question, false);
+        QVERIFY(!dialog->close());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(typed(), QStringLiteral("7"));
+        f.messages.expect(question, true);
+        QVERIFY(dialog->close());
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(f.messages.allConsumed());
     }
 
     void escapeClosesAWindowThatOnlyShows_data()

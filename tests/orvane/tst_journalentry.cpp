@@ -190,6 +190,57 @@ class TestJournalEntry : public QObject {
     Q_OBJECT
 
 private slots:
+    void dateStartsInTheSelectedPeriod_data()
+    {
+        QTest::addColumn<int>("period");   // the selected period's number; the first is this month
+        QTest::newRow("today's period: today") << 1;
+        QTest::newRow("a later period: its first day") << 2;
+        QTest::newRow("the year's last period: its first day") << 12;
+    }
+
+    // The date the editor starts with is one OK accepts; when another is typed, OK refuses it
+    // and keeps every typed line, and the entry is saved once the date is mended.
+    void dateStartsInTheSelectedPeriod()
+    {
+        QFETCH(int, period);
+        Journal f;
+        TfrmMain& w = f.start(f.alpha);
+        const QStringList chosen = rowsOf(*f.db, QStringLiteral("SELECT p.id, p.`start date` FROM `financial periods` p "
+                                                                "JOIN `financial years` y ON y.id = p.`financial year id` "
+                                                                "WHERE y.`company id` = %1 AND p.`period number` = %2")
+                                                     .arg(f.alpha).arg(period));
+        QCOMPARE(chosen.size(), 1);
+        selectComboId(w.cbFinancialPeriod, chosen[0].section(u'|', 0, 0).toInt());
+        emit w.cbFinancialPeriod->activated(w.cbFinancialPeriod->currentIndex());
+        const QDate start = QDate::fromString(chosen[0].section(u'|', 1), Qt::ISODate);
+        const QDate expected = period == 1 ? QDate::currentDate() : start;
+
+        auto editor = f.openEditor();
+        QCOMPARE(editor->dtpJournalEntryDate->date(), expected);
+
+        editor->dtpJournalEntryDate->setDate(start.addDays(-1));
+        editor->edtJournalEntryDescription->setText("Rent");
+        const QStringList lines{"100.4000|Rent in|-75.5", "100.11111|Rent out|75.5"};
+        fillLines(*editor, lines);
+        f.messages.expect("The journal entry date is not within the selected financial period.");
+        editor->btnOK->click();
+        QVERIFY(editor->isVisible());
+        QStringList kept;
+        for (int row = 1; row <= 3; ++row)
+            kept << editor->sg->cell(JE.AccountNumber, row) + '|' + editor->sg->cell(JE.LineDescription, row) + '|'
+                    + editor->sg->cell(JE.Amount, row);
+        QCOMPARE(kept, (QStringList{lines[0], lines[1], "||"}));
+        QCOMPARE(editor->edtJournalEntryDescription->text(), QStringLiteral("Rent"));
+
+        editor->dtpJournalEntryDate->setDate(expected);
+        editor->btnOK->click();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(rowsOf(*f.db, "SELECT `transaction date`, COUNT(*) FROM transactions t "
+                               "JOIN `transaction details` d ON d.`transaction id` = t.id GROUP BY t.id"),
+                 QStringList{expected.toString(Qt::ISODate) + "|2"});
+        QVERIFY(f.messages.allConsumed());
+    }
+
     void editorStartsEmpty()
     {
         Journal f;

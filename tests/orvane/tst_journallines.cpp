@@ -190,7 +190,7 @@ private slots:
     {
         QFETCH(QDate, today);
         QFETCH(QDate, expected);
-        QCOMPARE(ReversalDate(today, QDate(2025, 2, 1), QDate(2025, 2, 28)), expected);
+        QCOMPARE(ProposedEntryDate(today, QDate(2025, 2, 1), QDate(2025, 2, 28)), expected);
         QCOMPARE(ReversalDescription(12, 50), QStringLiteral("Reversal of JE 12"));
         QCOMPARE(ReversalDescription(123456789, 20), QStringLiteral("Reversal of JE 12345"));
         const QList<TypedJournalLine> lines =
@@ -278,6 +278,44 @@ private slots:
         });
         QTest::mouseClick(w.btnJournalLines, Qt::LeftButton);
         QVERIFY(f.dialogs.allConsumed());
+        QVERIFY(opened);
+    }
+
+    // Books whose month total parted from its lines (written behind the triggers' back): the
+    // window says so in words and sends the user to the administrator; sound books say nothing.
+    void aDifferenceIsToldPlainly_data()
+    {
+        QTest::addColumn<QString>("added");   // added to the month total of January behind the lines
+        QTest::addColumn<QString>("said");
+        QTest::newRow("sound books") << "0" << "";
+        QTest::newRow("a total 5 too high")
+            << "5" << "These lines add up to 25, but the trial balance shows 30: the totals the trial balance "
+                      "reads differ from the journal by 5. The journal lines are what was saved. Please ask your "
+                      "administrator to run \"orvane-database check\".";
+    }
+
+    void aDifferenceIsToldPlainly()
+    {
+        QFETCH(QString, added);
+        QFETCH(QString, said);
+        Ledger f;
+        sample::addYear(*f.db, f.alpha, "FY", QDate(2025, 1, 1));
+        f.post(LedgerLines);
+        f.db->executeDirect(QStringLiteral("UPDATE `account month totals` SET amount = amount + %1 "
+                                           "WHERE `account id` = %2 AND month = '2025-01-01'")
+                                .arg(added).arg(f.accounts["A:100:11111"]));
+        TfrmMain& w = f.start(f.alpha);
+        const int row = trialBalanceRow(w.sgTB, 11111, 100);
+        w.sgTB->moveToCell(TB.OpeningBalance + 1, row);
+        bool opened = false;
+        onDialog<TfrmJournalLines>(f.dialogs, [&](TfrmJournalLines& d) {
+            opened = true;
+            QCOMPARE(d.lblLinesTotal->text(), QStringLiteral("Sum of the lines: 25 (2 lines)"));
+            QCOMPARE(d.lblLinesDiffer->text(), said);
+            QCOMPARE(d.lblLinesDiffer->isVisible(), !said.isEmpty());
+            d.close();
+        });
+        QTest::mouseClick(w.btnJournalLines, Qt::LeftButton);
         QVERIFY(opened);
     }
 

@@ -5,6 +5,7 @@
 
 #include "orvane/journal/JournalEntriesPage.h"
 #include "orvane/journal/JournalEntry.h"
+#include "orvane/journal/JournalEntryView.h"
 #include "platform/data/Query.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/DataSource.h"
@@ -15,6 +16,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -171,6 +173,111 @@ private slots:
         QCOMPARE(lines.mid(at + 1 + condition.size()),
                  (QStringList{"GROUP BY transactions.id", "HAVING (`debit amount` IS NOT NULL)",
                               "ORDER BY `transaction number`, transactions.`company id`"}));
+    }
+
+    // ---- finding entries ---------------------------------------------------------------------
+
+    void findInTheYear_data()
+    {
+        QTest::addColumn<QString>("company");   // "Alpha" or "All"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");   // company | number, in the list's order
+        QTest::newRow("JE and a number") << "Alpha" << "JE 7" << QStringList{"Alpha Ltd | JE 7"};
+        QTest::newRow("je, no blank") << "Alpha" << "je7" << QStringList{"Alpha Ltd | JE 7"};
+        QTest::newRow("a number: the entry, an amount, a description")
+            << "Alpha" << "7" << QStringList{"Alpha Ltd | JE 6", "Alpha Ltd | JE 7"};
+        QTest::newRow("the entry's or a line's description, any case")
+            << "Alpha" << "RENT" << QStringList{"Alpha Ltd | JE 5", "Alpha Ltd | JE 9"};
+        QTest::newRow("an amount, either sign") << "Alpha" << "-100" << QStringList{"Alpha Ltd | JE 5"};
+        QTest::newRow("an amount with decimals") << "Alpha" << "1250.5" << QStringList{"Alpha Ltd | JE 7"};
+        QTest::newRow("a wildcard is a character") << "Alpha" << "50%" << QStringList();
+        QTest::newRow("outside the year") << "Alpha" << "JE 8" << QStringList();
+        QTest::newRow("All: every company's") << "All" << "rent"
+                                              << QStringList{"Alpha Ltd | JE 5", "Beta Ltd | JE 7", "Alpha Ltd | JE 9"};
+    }
+
+    // The find box looks through the selected year, not only the period; Enter in the list shows
+    // the entry read-only; an empty box lists the period again.
+    void findInTheYear()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        Journal f;
+        const auto alpha = f.company("Alpha Ltd");
+        const auto beta = f.company("Beta Ltd");
+        const auto line = [](int account, const char* amount, const char* description) {
+            return sample::Line{account, QString::fromLatin1(amount), QString::fromLatin1(description)};
+        };
+        sample::addEntry(*f.db, alpha.id, 5, monthStart(-1).addDays(2),
+                         {line(alpha.account, "100.00", "Paid in May"), line(alpha.account, "-100.00", "Bank")},
+                         "Office rent");
+        sample::addEntry(*f.db, alpha.id, 6, PeriodStart.addDays(1),
+                         {line(alpha.account, "7.00", "Fuel"), line(alpha.account, "-7.00", "Bank")}, "Van");
+        sample::addEntry(*f.db, alpha.id, 7, monthStart(2).addDays(3),
+                         {line(alpha.account, "1250.50", "Invoice 7"), line(alpha.account, "-1250.50", "Bank")},
+                         "Sales");
+        sample::addEntry(*f.db, alpha.id, 8, monthStart(-2).addDays(3),
+                         {line(alpha.account, "3.00", "Before"), line(alpha.account, "-3.00", "Bank")}, "Old");
+        sample::addEntry(*f.db, alpha.id, 9, monthStart(3),
+                         {line(alpha.account, "12.00", "Garage rent"), line(alpha.account, "-12.00", "Bank")}, "Garage");
+        sample::addEntry(*f.db, beta.id, 7, PeriodStart,
+                         {line(beta.account, "40.00", "Beta"), line(beta.account, "-40.00", "Bank")}, "Beta rent");
+        TfrmMain& w = f.start();
+        f.choose(company == "All" ? 0 : alpha.id);
+        const QStringList periodList = f.numbersAndSums();
+
+        QTest::keyClicks(w.edtFindJournalEntry, typed);
+        QTest::keyClick(w.edtFindJournalEntry, Qt::Key_Return);
+        QStringList listed;
+        for (const QString& row : f.numbersAndSums())
+            listed << row.section(QStringLiteral(" | "), 0, 1);
+        QCOMPARE(listed, found);
+
+        if (!found.isEmpty()) {
+            QCOMPARE(w.focusWidget(), w.dbgJournalEntries);
+            QString shown;
+            onDialog<TfrmJournalEntryView>(f.dialogs, [&](TfrmJournalEntryView& v) {
+                shown = v.lblCompany->text() + " | " + v.lblJE->text();
+                v.close();
+            });
+            QTest::keyClick(w.dbgJournalEntries, Qt::Key_Return);
+            QVERIFY(f.dialogs.allConsumed());
+            QCOMPARE(shown, "Company: " + found[0].section(QStringLiteral(" | "), 0, 0) + " | Journal Entry Number: "
+                                + found[0].section(QStringLiteral(" | "), 1, 1));
+        }
+
+        w.edtFindJournalEntry->clear();
+        QTest::keyClick(w.edtFindJournalEntry, Qt::Key_Return);
+        QCOMPARE(f.numbersAndSums(), periodList);
+    }
+
+    void findReadsTheTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("number");   // empty: none
+        QTest::addColumn<QString>("amount");   // empty: none
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("JE 123") << "JE 123" << "123" << "" << "%JE 123%";
+        QTest::newRow("je123") << " je123 " << "123" << "" << "%je123%";
+        QTest::newRow("123") << "123" << "123" << "123" << "%123%";
+        QTest::newRow("-12.5") << "-12.5" << "" << "12.5" << "%-12.5%";
+        QTest::newRow("+12.5") << "+12.5" << "" << "12.5" << "%+12.5%";
+        QTest::newRow("words") << "rent_50%" << "" << "" << "%rent\\_50\\%%";
+        QTest::newRow("a backslash") << "a\\b" << "" << "" << "%a\\\\b%";
+        QTest::newRow("a sign alone") << "-" << "" << "" << "%-%";
+    }
+
+    void findReadsTheTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, number);
+        QFETCH(QString, amount);
+        QFETCH(QString, pattern);
+        const JournalEntryFind find = ParseJournalEntryFind(typed, QLocale::c());
+        QCOMPARE(find.number ? QString::number(*find.number) : QString(), number);
+        QCOMPARE(find.amount ? find.amount->toText(QLocale::c()) : QString(), amount);
+        QCOMPARE(ContainsPattern(find.text), pattern);
     }
 
     // ---- the list --------------------------------------------------------------------------

@@ -30,6 +30,9 @@
 
 namespace {
 
+// The close box on an editor holding typing that would be lost asks first; the tests answer Yes.
+const QString DiscardChanges = QStringLiteral("Discard your changes?");
+
 const QString OverwriteQuestion = QStringLiteral("Do you want to overwrite existing values?");
 
 // One logged-in user, "annie", and the companies a test gives her.
@@ -379,6 +382,8 @@ private slots:
                 click(editor.btnOk);
                 QVERIFY(editor.isVisible());
                 QVERIFY(focusIn(&editor, editor.edtCompanyName));
+                if (editor.isVisible())
+                    f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewCompany);
@@ -436,6 +441,8 @@ private slots:
                 QCOMPARE(editor.isVisible(), !message.isEmpty());
                 if (editor.isVisible()) {
                     QVERIFY(focusIn(&editor, editor.edtCompanyName));
+                    if (editor.isVisible())
+                        f.messages.expect(DiscardChanges);
                     editor.close();
                 }
             });
@@ -536,6 +543,7 @@ private slots:
                 click(editor.btnOk);
                 QVERIFY(rival.wrote());
                 QVERIFY(editor.isVisible());
+                f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewCompany);
@@ -638,6 +646,8 @@ private slots:
                 QCOMPARE(editor.isVisible(), !message.isEmpty());
                 if (editor.isVisible()) {
                     QVERIFY(focusIn(&editor, editor.findChild<QWidget*>(focused)));
+                    if (editor.isVisible())
+                        f.messages.expect(DiscardChanges);
                     editor.close();
                 }
             });
@@ -673,6 +683,8 @@ private slots:
                 QTest::keyClicks(editor.edtCostCentreNumber, "12a3-456789");
                 typed = editor.edtCostCentreNumber->text();
                 QCOMPARE(editor.edtCostCentreDescription->maxLength(), 50);
+                if (editor.isVisible())
+                    f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewCostCentre);
@@ -696,6 +708,8 @@ private slots:
                 click(editor.btnOk);
                 QVERIFY(rival.wrote());
                 QVERIFY(editor.isVisible());
+                if (editor.isVisible())
+                    f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewCostCentre);
@@ -925,6 +939,8 @@ private slots:
                 calculatedEnd = editor.sg->cell(2, 12);
                 QTest::keyClick(editor.focusWidget(), Qt::Key_Escape);
                 QVERIFY(editor.isVisible());   // no Cancel button: Escape keeps the calculated year
+                if (editor.isVisible())
+                    f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewFinancialYear);
@@ -972,6 +988,8 @@ private slots:
                 QCOMPARE(editor.sg->currentCellCol(), col);
                 QCOMPARE(editor.sg->currentCellRow(), row);
                 QVERIFY(focusIn(&editor, editor.sg));
+                if (editor.isVisible())
+                    f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewFinancialYear);
@@ -1045,6 +1063,8 @@ private slots:
                     f.messages.expect(OverwriteQuestion, false);
                 QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
                 openAfter = editor.isVisible();
+                if (editor.isVisible())
+                    f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewFinancialYear);
@@ -1160,6 +1180,8 @@ private slots:
                     f.messages.expect(message);
                 click(editor.btnOk);
                 QCOMPARE(editor.isVisible(), !message.isEmpty());
+                if (editor.isVisible())
+                    f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(editing ? list.btnEditFinancialYear : list.btnNewFinancialYear);
@@ -1217,6 +1239,8 @@ private slots:
                 click(editor.btnOk);
                 QVERIFY(rival.wrote());
                 QVERIFY(editor.isVisible());
+                if (editor.isVisible())
+                    f.messages.expect(DiscardChanges);
                 editor.close();
             });
             click(list.btnNewFinancialYear);

@@ -12,6 +12,7 @@
 #include "shared/gui/Boodskap.h"
 #include "shared/gui/OpenDocument.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -403,6 +404,46 @@ private slots:
         QCOMPARE(first.worksheet(QStringLiteral("Trial Balance")).cell(6, 7).value, original);
         QCOMPARE(second.worksheet(QStringLiteral("Trial Balance")).cell(6, 7).value,
                  QStringLiteral("changed between the exports"));
+    }
+
+    // With "Hide rows without amounts" on, the sheet holds the rows the grid shows, one under
+    // the other, and no hidden one.
+    void hiddenRowsStayOutOfTheExport()
+    {
+        PrivateTempFolder temp;
+        RecordedOpening opened;
+        Scene scene({QStringLiteral("Alpha Trading")}, 12);
+        StringGrid* grid = scene.window().sgTB;
+        fillGrid(grid, 6, 23);
+        // Account rows 2 and 5 have nothing but zeros.
+        for (int r : {2, 5})
+            for (int k = 10; k < 23; ++k)
+                grid->setCell(k, r, QStringLiteral("0.00"));
+        scene.window().chkHideRowsWithoutAmounts->setChecked(true);
+        QList<int> shown;
+        for (int r = 1; r <= 6; ++r)
+            if (!grid->isGridRowHidden(r))
+                shown << r;
+        QCOMPARE(shown, (QList<int>{1, 3, 4, 6}));
+
+        scene.exportNow();
+
+        QCOMPARE(opened.paths.size(), 1);
+        xlsx::Workbook book(opened.paths[0]);
+        xlsx::Worksheet& sheet = book.worksheet(QStringLiteral("Trial Balance"));
+        for (int i = 0; i < shown.size(); ++i)
+            for (int k : {4, 6, 7, 10})
+                QCOMPARE(sheet.cell(6 + i, k + 1).value, grid->cell(k, shown[i]));
+        for (int k = 1; k <= 23; ++k)
+            QVERIFY(sheet.cell(6 + shown.size(), k).kind == Cell::Kind::Empty);
+
+        // Off again, every row goes out.
+        scene.window().chkHideRowsWithoutAmounts->setChecked(false);
+        scene.exportNow();
+        QCOMPARE(opened.paths.size(), 2);
+        xlsx::Workbook all(opened.paths[1]);
+        for (int r = 1; r <= 6; ++r)
+            QCOMPARE(all.worksheet(QStringLiteral("Trial Balance")).cell(5 + r, 7).value, grid->cell(6, r));
     }
 
     // ---- refusals and failures ----------------------------------------------------------------

@@ -110,12 +110,12 @@ case_create_then_check() {
                 UPDATE \`account month totals\` SET amount = amount + 1 WHERE \`account id\` = 10"
   code=0; out=$(run_tool "$db" check) || code=$?
   expect_code "check of a total changed by hand" "$code" 1
-  expect_text "check of a total changed by hand" "$out" "account 10, month 2025-02-01, company 1 differ from its lines by 1.00"
+  expect_text "check of a total changed by hand" "$out" "the month total differs from the journal lines by 1.00 [account id 10, month 2025-02-01, company id 1]"
   sql "$db" -e "UPDATE \`account month totals\` SET amount = amount - 1 WHERE \`account id\` = 10;
                 UPDATE \`account year totals\` SET amount = amount + 2 WHERE \`account id\` = 11"
   code=0; out=$(run_tool "$db" check) || code=$?
   expect_code "check of a year total changed by hand" "$code" 1
-  expect_text "check of a year total changed by hand" "$out" "account 11, year 2025-01-01, company 1 differ from its month totals by 2.00"
+  expect_text "check of a year total changed by hand" "$out" "the year total differs from its month totals by 2.00 [account id 11, year 2025-01-01, company id 1]"
   sql -e "DROP DATABASE \`$db\`"
 }
 
@@ -307,6 +307,74 @@ case_version_2_gains_the_indexes() {
   sql -e "DROP DATABASE \`$db\`"
 }
 
+# check names what the bookkeeper sees; repair mends what check finds while users save, says
+# what it changed, and leaves check clean.
+case_check_names_then_repair_while_users_save() {
+  local db code out pids=() p saved stop=$work/stop-repair-saving
+  db=$(database repair)
+  first_version "$db"
+  code=0; out=$(run_tool "$db" upgrade) || code=$?
+  expect_code "upgrade before repair" "$code" 0
+  sql "$db" <<'SQL'
+INSERT INTO objects (id, `object number`, `object description`, `posting type`, level, `use for account`)
+VALUES (1, 11111, 'Land at cost', 'Balance Sheet', 5, 'Yes'), (2, 12510, 'Bank - current account', 'Balance Sheet', 4, 'Yes');
+INSERT INTO `cost centres` (id, `company id`, `cost centre number`, `cost centre description`) VALUES (1, 1, 100, 'Head Office');
+INSERT INTO accounts (id, `cost centre id`, `object id`, `account description`) VALUES (10, 1, 1, 'Land'), (11, 1, 2, 'Bank');
+INSERT INTO `financial years` (id, `company id`, `financial year description`) VALUES (1, 1, 'FY 2025');
+INSERT INTO `financial periods` (`financial year id`, `period number`, `start date`, `end date`, `period description`)
+VALUES (1, 1, '2025-01-01', '2025-01-31', 'Jan 2025');
+UPDATE `account month totals` SET amount = amount + 1 WHERE `account id` = 10 AND month = '2025-01-01' AND `company id` = 1;
+UPDATE `account year totals` SET amount = amount + 2 WHERE `account id` = 11 AND year = '2024-01-01' AND `company id` = 1;
+UPDATE `account month totals` SET amount = amount - 3 WHERE `account id` = 12 AND `company id` = 2;
+SQL
+  local month_line='company "One", account 100.11111 "Land", January 2025 (period "Jan 2025" of "FY 2025"): the month total differs from the journal lines by 1.00 [account id 10, month 2025-01-01, company id 1]'
+  local year_line='company "One", account 100.12510 "Bank", the calendar year 2024: the year total differs from its month totals by 2.00 [account id 11, year 2024-01-01, company id 1]'
+  local gone_line='company "Two", account id 12 (not among the accounts), January 2025: the month total differs from the journal lines by -3.00 [account id 12, month 2025-01-01, company id 2]'
+  code=0; out=$(run_tool "$db" check) || code=$?
+  echo "$out"
+  expect_code "check names the totals" "$code" 1
+  expect_text "check names a month total" "$out" "$month_line"
+  expect_text "check names a year total" "$out" "$year_line"
+  expect_text "check names an account that is gone" "$out" "$gone_line"
+
+  for p in 1 2 3; do
+    STOP_FILE=$stop "$saver" "$db" "$p" 1 10 1000000 "repairsaver$p" 11 &
+    pids+=($!)
+  done
+  savers_saved() { sql "$db" -N -e "SELECT COUNT(*) FROM transactions WHERE \`transaction description\` LIKE 'repairsaver%'"; }
+  for _ in $(seq 1 600); do
+    [ "$(savers_saved)" -ge 6 ] && break
+    sleep 0.05
+  done
+  echo "entries saved when repair began: $(savers_saved)"
+  code=0; out=$(run_tool "$db" repair) || code=$?
+  echo "$out"
+  saved=$(savers_saved)
+  for _ in $(seq 1 600); do
+    [ "$(savers_saved)" -ge $((saved + 30)) ] && break
+    sleep 0.05
+  done
+  touch "$stop"
+  for p in "${pids[@]}"; do
+    wait "$p" || fail "a saver failed during repair"
+  done
+  expect_code "repair while users save" "$code" 0
+  expect_text "repair says what it changed" "$out" "Set the totals of \"One\" to what its journal lines add up to. Before, they read:"
+  expect_text "repair names the month total" "$out" "$month_line"
+  expect_text "repair names the year total" "$out" "$year_line"
+  expect_text "repair names the other company" "$out" "$gone_line"
+  [ "$(savers_saved)" -ge $((saved + 30)) ] || fail "the savers saved nothing after repair, so it proves nothing"
+  code=0; out=$(run_tool "$db" check) || code=$?
+  expect_code "check after repair and the saves" "$code" 0
+  [ -z "$(differences "$db")" ] || fail "after repair the totals differ from the lines: $(differences "$db")"
+  [ -z "$(year_differences "$db")" ] || fail "after repair the year totals differ from the lines: $(year_differences "$db")"
+  code=0; out=$(run_tool "$db" repair) || code=$?
+  expect_code "repair of sound books" "$code" 0
+  expect_text "repair of sound books" "$out" "Every total agrees with the journal; nothing was changed."
+  echo "repair while users save: $(savers_saved) entries saved, the totals equal the lines"
+  sql -e "DROP DATABASE \`$db\`"
+}
+
 case_newer_database() {
   local db code out
   db=$(database newer)
@@ -346,6 +414,7 @@ case_date_without_a_day
 case_half_done_earlier_run
 case_killed_mid_step
 case_version_2_gains_the_indexes
+case_check_names_then_repair_while_users_save
 case_newer_database
 case_password_never_printed
 echo "every case passed"

@@ -1,5 +1,7 @@
 #include "DatabaseTool.h"
 
+#include "BooksDifferences.h"
+
 #include "orvane/db/SchemaVersion.h"
 #include "platform/data/NamedParameters.h"
 #include "platform/data/Query.h"
@@ -466,9 +468,9 @@ QStringList checkDatabase(db::Connection& c, const SchemaScript& schema)
     problems << indexesMissing(c, found);
     problems << linesWithoutHeader(c);
     if (tables.contains(QStringLiteral("account month totals")))
-        problems << totalsDifferentFromLines(c);
+        problems << DifferingTotalsNamed(c, MonthTotals(), 0, RowsNamed);
     if (tables.contains(QStringLiteral("account month totals")) && tables.contains(QStringLiteral("account year totals")))
-        problems << yearTotalsDifferentFromMonths(c);
+        problems << DifferingTotalsNamed(c, YearTotals(), 0, RowsNamed);
     return problems;
 }
 

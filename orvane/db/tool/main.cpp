@@ -3,6 +3,7 @@
 // with an account that may create tables, triggers and grants, never the program's own.
 
 #include "DatabaseTool.h"
+#include "Repair.h"
 
 #include "orvane/db/SchemaVersion.h"
 #include "shared/Settings.h"
@@ -43,6 +44,10 @@ Commands:
                  triggers or indexes, month totals that differ from the journal lines, year
                  totals that differ from the month totals, lines without their journal entry
                  header
+  repair         set the month and year totals that check finds differing to what the journal
+                 lines add up to, one company at a time in one transaction that holds the
+                 company's numbering as a save does, so users may go on working; says what it
+                 changed. Refused on a Galera cluster unless --users-stopped
   grant ACCOUNT  give the program's account (NAME@HOST; NAME alone is NAME@%) exactly what the
                  program needs of each table, and take back anything broader on the database
 
@@ -57,7 +62,7 @@ given as well take the place of its values):
   --password-file FILE   the password is the first line of FILE; - reads standard input
   --tls-mode off|verify  verify: require TLS and check the server's certificate
   --tls-ca-file FILE     the certificate authority for verify
-  --users-stopped        upgrade: no copy of the program works on the database meanwhile
+  --users-stopped        upgrade, repair: no copy of the program works on the database meanwhile
   --help, --version
 
 Exit codes:
@@ -68,7 +73,8 @@ Exit codes:
      finished, and the version says which (run it again)
   4  refused before changing anything: data an upgrade cannot convert (the rows are named), a
      database newer than this tool or not the program's, create on a database with tables, an
-     account that does not exist, an upgrade on a cluster without --users-stopped
+     account that does not exist, an upgrade or repair on a cluster without --users-stopped,
+     repair of a database not at the latest version
 )";
 
 QTextStream& out()
@@ -150,7 +156,7 @@ int main(int argc, char* argv[])
     const QStringList words = parser.positionalArguments();
     const QString command = words.value(0);
     const QStringList commands{QStringLiteral("create"), QStringLiteral("upgrade"), QStringLiteral("check"),
-                               QStringLiteral("grant")};
+                               QStringLiteral("grant"), QStringLiteral("repair")};
     if (!commands.contains(command))
         return wrongUse(command.isEmpty() ? QStringLiteral("no command given")
                                           : QStringLiteral("unknown command \"%1\"").arg(command));
@@ -219,6 +225,10 @@ int main(int argc, char* argv[])
             if (!parser.isSet(usersStopped))
                 refuseUpgradeOnBusyCluster(*c);
             dbtool::upgradeDatabase(*c, schema, say);
+        } else if (command == QLatin1String("repair")) {
+            if (!parser.isSet(usersStopped))
+                dbtool::refuseRepairOnBusyCluster(*c);
+            dbtool::repairTotals(*c, CurrentSchemaVersion, say);
         } else if (command == QLatin1String("grant")) {
             dbtool::grantProgramAccount(*c, connection.database, schema, *account, say);
         } else {
