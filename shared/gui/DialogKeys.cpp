@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -47,6 +48,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_dialog || event->type() != QEvent::Close || !m_dialog->isVisible() || !m_typedSomething())
+            return false;
+        // A dialog closing by its own OK has set its result first; on some Qt versions that
+        // close sends a close event too.
+        if (auto* dialog = qobject_cast<QDialog*>(m_dialog); dialog && dialog->result() == QDialog::Accepted)
             return false;
         if (BoodskapYesNo(m_question))
             return false;
