@@ -95,6 +95,7 @@ void TfrmMain::Login(int NewUserID)
     pnlFilters->show();
     for (QAction* setup : {acCompanies, acAccess, acCostCentres, acFinancialYears})
         setup->setEnabled(true);
+    acBackup->setVisible(AdministersEveryCompany());
     {
         const QSignalBlocker quiet(pcMain);
         pcMain->setTabVisible(pcMain->indexOf(tsTrialBalance), true);
@@ -112,6 +113,7 @@ void TfrmMain::Logout()
     pnlFilters->hide();
     for (QAction* setup : {acCompanies, acAccess, acCostCentres, acFinancialYears})
         setup->setEnabled(false);
+    acBackup->setVisible(false);
     const QSignalBlocker quiet(pcMain);
     pcMain->setTabVisible(pcMain->indexOf(tsTrialBalance), false);
     pcMain->setTabVisible(pcMain->indexOf(tsJournalEntries), false);

@@ -117,6 +117,7 @@ void TfrmMain::buildMenus()
     acAccess = command("acAccess", QStringLiteral("Access"), QStringLiteral("Setup"));
     acCostCentres = command("acCostCentres", QStringLiteral("Cost Centres"), QStringLiteral("Setup"));
     acFinancialYears = command("acFinancialYears", QStringLiteral("Financial Years"), QStringLiteral("Setup"));
+    acBackup = command("acBackup", QStringLiteral("Backup"), QStringLiteral("Setup"));
 
     // Menu items show the command's caption with their own accelerator.
     auto item = [](QMenu* menu, QAction* action, const QString& menuCaption) {
@@ -136,6 +137,9 @@ void TfrmMain::buildMenus()
     item(setup, acAccess, QStringLiteral("&Access"));
     item(setup, acCostCentres, QStringLiteral("C&ost Centres"));
     item(setup, acFinancialYears, QStringLiteral("&Financial Years"));
+    setup->addSeparator();
+    item(setup, acBackup, QStringLiteral("&Backup..."));
+    acBackup->setVisible(false);
 
     connectHandler(acLogin, &QAction::triggered, &TfrmMain::acLoginExecute);
     connectHandler(acCreateUser, &QAction::triggered, &TfrmMain::acCreateUserExecute);
@@ -144,6 +148,7 @@ void TfrmMain::buildMenus()
     connectHandler(acAccess, &QAction::triggered, &TfrmMain::acAccessExecute);
     connectHandler(acCostCentres, &QAction::triggered, &TfrmMain::acCostCentresExecute);
     connectHandler(acFinancialYears, &QAction::triggered, &TfrmMain::acFinancialYearsExecute);
+    connectHandler(acBackup, &QAction::triggered, &TfrmMain::acBackupExecute);
 }
 
 void TfrmMain::buildFilterPanel()

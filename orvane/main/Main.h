@@ -81,6 +81,7 @@ public:
     QAction* acAccess = nullptr;
     QAction* acCostCentres = nullptr;
     QAction* acFinancialYears = nullptr;
+    QAction* acBackup = nullptr;   // shown only to an administrator of every company
 
     // Filter bar
     QWidget* pnlFilters = nullptr;
@@ -186,6 +187,9 @@ public:
     void lblFinancialPeriodClick();
     void acCreateUserExecute();
     void acAccessExecute();
+    // A backup of the whole database through this connection (orvane/backup).
+    bool AdministersEveryCompany();
+    void acBackupExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -33,6 +33,7 @@ int main(int argc, char* argv[])
         return 0;
     OrvaneApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QApplication::setFont(DesignFont());
     const std::unique_ptr<TfrmMain> window = StartUp(Settings::fromProgramFolder());
     if (!window)

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <thread>
+#include <vector>
 
 namespace db {
 
@@ -17,6 +18,34 @@ QString Connection::quoteName(const QString& name) const
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QLatin1String("``"));
     return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
+void Connection::stream(const QString& sql, const std::function<void(const QVector<FieldInfo>&)>& fields,
+                        const std::function<void(const StreamedRow&)>& row)
+{
+    const ResultSet result = execute(sql, {});
+    fields(result.fields);
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<unsigned long> lengths;
+    for (const QVector<QVariant>& stored : result.rows) {
+        texts.assign(size_t(stored.size()), {});
+        values.assign(size_t(stored.size()), nullptr);
+        lengths.assign(size_t(stored.size()), 0);
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            if (!stored[i].isValid())
+                continue;
+            texts[size_t(i)] = stored[i].toString().toUtf8();
+            values[size_t(i)] = texts[size_t(i)].constData();
+            lengths[size_t(i)] = (unsigned long)(texts[size_t(i)].size());
+        }
+        row(StreamedRow{values.data(), lengths.data(), int(stored.size())});
+    }
+}
+
+void Connection::beginSnapshot()
+{
+    beginTransaction();
 }
 
 Transaction::Transaction(Connection& connection) : m_connection(connection)

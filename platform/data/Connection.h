@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -22,6 +23,15 @@ struct FieldInfo {
     FieldKind kind = FieldKind::Text;
     bool primaryKey = false;
     bool autoIncrement = false;
+    bool binary = false;   // bytes rather than text (a BLOB or BINARY column)
+};
+
+// One row of a streamed result: each column's bytes as the server sent them in its text form
+// (numbers and dates as their text), a null pointer for NULL. Valid during the call only.
+struct StreamedRow {
+    const char* const* values = nullptr;
+    const unsigned long* lengths = nullptr;
+    int count = 0;
 };
 
 // One buffered result: every row of a statement, values as QVariant (invalid QVariant = NULL).
@@ -72,7 +82,17 @@ public:
     // Runs text that is not a prepared statement (schema scripts, SET, KILL ...). No values.
     virtual void executeDirect(const QString& sql) = 0;
 
+    // Runs text that is not a prepared statement and hands its rows to `row` one at a time as
+    // they arrive, after `fields` has been told the columns: for results too large to hold in
+    // memory (a backup). Once a row has been handed on, a lost connection raises rather than
+    // running the statement again, since the rows would come twice.
+    virtual void stream(const QString& sql, const std::function<void(const QVector<FieldInfo>&)>& fields,
+                        const std::function<void(const StreamedRow&)>& row);
+
     virtual void beginTransaction() = 0;
+    // A transaction that only reads and sees every table as it was at one moment, the moment it
+    // begins (a consistent snapshot): what a backup reads while users go on saving.
+    virtual void beginSnapshot();
     virtual void commit() = 0;
     // Ends the transaction without storing it; does nothing when none is open. After a
     // transaction was lost (TransactionLost, ConnectionLost inside it), this is what makes the

@@ -416,6 +416,35 @@ public:
         });
     }
 
+    void stream(const QString& sql, const std::function<void(const QVector<FieldInfo>&)>& fields,
+                const std::function<void(const StreamedRow&)>& row) override
+    {
+        BusyGuard busy;
+        inServersTransaction(sql, [&] {
+            return withReconnect([&] {
+                streamQuery(sql, fields, row);
+                return 0;
+            });
+        });
+    }
+
+    void beginSnapshot() override
+    {
+        if (m_inTransaction)
+            throw DbError(QStringLiteral("A transaction is already running on this connection."));
+        BusyGuard busy;
+        const QString start = QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
+        m_lost = false;
+        withReconnect([&] {
+            sendQuery(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"), true);
+            sendQuery(start, true);
+            return 0;
+        });
+        m_inTransaction = true;
+        if (!serverInTransaction())
+            loseTransaction(start);
+    }
+
     void beginTransaction() override
     {
         if (m_inTransaction)
@@ -819,6 +848,37 @@ private:
             mysql_free_result(res);
     }
 
+    // Sends text that is not a prepared statement and hands its rows on as they arrive.
+    void streamQuery(const QString& sql, const std::function<void(const QVector<FieldInfo>&)>& fields,
+                     const std::function<void(const StreamedRow&)>& row)
+    {
+        const QByteArray text = sql.toUtf8();
+        m_mayHaveWritten = !onlyReads(sql);
+        if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0)
+            raiseFromConnection(sql);
+        MYSQL_RES* res = mysql_use_result(m_mysql);
+        if (!res) {
+            if (mysql_errno(m_mysql) != 0)
+                raiseFromConnection(sql);
+            return;
+        }
+        // The rows not read yet are read and dropped when the result is freed, so a row handler
+        // that throws leaves the connection usable.
+        struct Free {
+            MYSQL_RES* res;
+            ~Free() { mysql_free_result(res); }
+        } freeing{res};
+        fields(describe(res));
+        const int count = int(mysql_num_fields(res));
+        while (MYSQL_ROW values = mysql_fetch_row(res)) {
+            // What was handed on cannot be taken back: sent again, the rows would come twice.
+            m_mayHaveWritten = true;
+            row(StreamedRow{values, mysql_fetch_lengths(res), count});
+        }
+        if (mysql_errno(m_mysql) != 0)
+            raiseFromConnection(sql);
+    }
+
     [[noreturn]] void raiseFromConnection(const QString& statement)
     {
         raise(mysql_errno(m_mysql), mysql_sqlstate(m_mysql), mysql_error(m_mysql), statement);
@@ -867,6 +927,7 @@ private:
             info.kind = kindOf(f[i].type);
             info.primaryKey = f[i].flags & PRI_KEY_FLAG;
             info.autoIncrement = f[i].flags & AUTO_INCREMENT_FLAG;
+            info.binary = f[i].charsetnr == 63 && kindOf(f[i].type) == FieldKind::Text;
             fields << info;
         }
         return fields;

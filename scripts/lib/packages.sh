@@ -5,7 +5,7 @@ ORVANE_PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   galera-4 rsync iproute2
   libsqlite3-dev libpcre2-dev libssl-dev libcurl4-openssl-dev
-  libzip-dev libpugixml-dev libreoffice-calc-nogui
+  libzip-dev zlib1g-dev libpugixml-dev libreoffice-calc-nogui
   python3 xvfb xauth fonts-dejavu-core openbox x11-utils
   dpkg-dev file desktop-file-utils appstream
   clang libclang-rt-14-dev

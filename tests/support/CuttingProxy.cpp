@@ -244,8 +244,11 @@ void CuttingProxy::loop()
                 if (n <= 0 || p.cutOnReply) {
                     // The server has answered the armed command (or gone): the client never
                     // hears the answer.
-                    if (n > 0)
+                    if (n > 0) {
                         ++m_cut;
+                        if (m_refuseAfterCut)
+                            m_refuse = true;
+                    }
                     p.close();
                     continue;
                 }
@@ -290,6 +293,8 @@ void CuttingProxy::loop()
                     p.cutOnReply = true;
                 } else if (cut) {
                     ++m_cut;
+                    if (m_refuseAfterCut)
+                        m_refuse = true;
                     if (cut == Cut::Hold)
                         held.push_back(std::exchange(p, Pair{}));
                     p.close();

@@ -55,6 +55,9 @@ public:
     void disarm();
     // While on, every new connection is closed as soon as it is accepted.
     void refuseConnections(bool refuse) { m_refuse = refuse; }
+    // While on, the proxy refuses new connections from the moment it cuts one: a server that has
+    // gone away, for a client that tries to reach it again at once.
+    void refuseConnectionsAfterCut(bool on) { m_refuseAfterCut = on; }
     // Closes the connections a Hold left open, both sides; returns when they are closed.
     void releaseHeld();
 
@@ -93,6 +96,7 @@ private:
     bool m_stop = false;         // guarded by m_mutex
 
     std::atomic<bool> m_refuse{false};
+    std::atomic<bool> m_refuseAfterCut{false};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_cut{0};
     std::thread m_thread;

@@ -2,6 +2,7 @@
 // grants the program's account what it needs. For whoever looks after the server; it connects
 // with an account that may create tables, triggers and grants, never the program's own.
 
+#include "BackupCommands.h"
 #include "DatabaseTool.h"
 #include "Repair.h"
 
@@ -50,6 +51,12 @@ Commands:
                  changed. Refused on a Galera cluster unless --users-stopped
   grant ACCOUNT  give the program's account (NAME@HOST; NAME alone is NAME@%) exactly what the
                  program needs of each table, and take back anything broader on the database
+  backup FILE    write every table, as one moment's consistent snapshot while users go on
+                 saving, into one compressed file with a manifest and a SHA-256
+  verify FILE    check a backup without a server: whole, unchanged, and as its manifest says
+  restore FILE   restore a backup into an empty database (made when missing), upgrade it when
+                 the backup is older, and check it; --replace --yes replaces a database's
+                 tables. Grants are not part of a backup: run grant afterwards
 
 Connection (a settings file in the [Database] format of "Orvane Accounting.ini"; options
 given as well take the place of its values):
@@ -63,18 +70,23 @@ given as well take the place of its values):
   --tls-mode off|verify  verify: require TLS and check the server's certificate
   --tls-ca-file FILE     the certificate authority for verify
   --users-stopped        upgrade, repair: no copy of the program works on the database meanwhile
+  --quiet                backup, verify, restore: no progress on the terminal
+  --replace, --yes       restore: replace the tables the database holds (--replace alone says
+                         what it would replace, and changes nothing)
   --help, --version
 
 Exit codes:
   0  done; for check: every invariant holds
-  1  check: the database breaks an invariant (each is printed)
+  1  check: the database breaks an invariant (each is printed); verify: the file is not a
+     sound backup; restore: the restored database breaks an invariant
   2  wrong use: an unknown command or option, unusable settings or password file
   3  the server could not be reached or refused a statement; an upgrade keeps the steps it
      finished, and the version says which (run it again)
   4  refused before changing anything: data an upgrade cannot convert (the rows are named), a
      database newer than this tool or not the program's, create on a database with tables, an
      account that does not exist, an upgrade or repair on a cluster without --users-stopped,
-     repair of a database not at the latest version
+     repair of a database not at the latest version; restore of a file that is not a sound
+     backup or is newer than this tool, or into a database with tables without --replace --yes
 )";
 
 QTextStream& out()
@@ -145,8 +157,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption tlsMode(QStringLiteral("tls-mode"), {}, QStringLiteral("MODE"));
     const QCommandLineOption tlsCaFile(QStringLiteral("tls-ca-file"), {}, QStringLiteral("FILE"));
     const QCommandLineOption usersStopped(QStringLiteral("users-stopped"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    const QCommandLineOption replace(QStringLiteral("replace"));
+    const QCommandLineOption yes(QStringLiteral("yes"));
     parser.addOptions({help, settingsFile, server, port, database, user, passwordFile, tlsMode, tlsCaFile,
-                       usersStopped});
+                       usersStopped, quiet, replace, yes});
     if (!parser.parse(app.arguments()))
         return wrongUse(parser.errorText());
     if (parser.isSet(help)) {
@@ -157,10 +172,13 @@ int main(int argc, char* argv[])
     const QString command = words.value(0);
     const QStringList commands{QStringLiteral("create"), QStringLiteral("upgrade"), QStringLiteral("check"),
                                QStringLiteral("grant"), QStringLiteral("repair")};
-    if (!commands.contains(command))
+    if (!commands.contains(command) && !dbtool::isBackupCommand(command))
         return wrongUse(command.isEmpty() ? QStringLiteral("no command given")
                                           : QStringLiteral("unknown command \"%1\"").arg(command));
-    if (words.size() != (command == QLatin1String("grant") ? 2 : 1))
+    if (dbtool::isBackupCommand(command)) {
+        if (words.size() != 2)
+            return wrongUse(QStringLiteral("%1 takes one file").arg(command));
+    } else if (words.size() != (command == QLatin1String("grant") ? 2 : 1))
         return wrongUse(command == QLatin1String("grant") ? QStringLiteral("grant takes one account, as NAME@HOST")
                                                           : QStringLiteral("%1 takes no further words").arg(command));
     std::optional<dbtool::Account> account;
@@ -196,7 +214,8 @@ int main(int argc, char* argv[])
             return wrongUse(QStringLiteral("the password file %1 cannot be read").arg(parser.value(passwordFile)));
         connection.password = *password;
     }
-    if (connection.server.isEmpty() || connection.database.isEmpty() || connection.userName.isEmpty())
+    if (dbtool::needsServer(command)
+        && (connection.server.isEmpty() || connection.database.isEmpty() || connection.userName.isEmpty()))
         return wrongUse(QStringLiteral("the server, the database and the account to connect as are needed "
                                        "(--settings, or --server, --database and --user)"));
     if (connection.tlsMode != QLatin1String("off") && connection.tlsMode != QLatin1String("verify"))
@@ -216,6 +235,10 @@ int main(int argc, char* argv[])
         if (schema.latestVersion() != CurrentSchemaVersion)
             throw std::runtime_error("schema.sql ends at another version than the program's");
 
+        if (dbtool::isBackupCommand(command))
+            return dbtool::runBackupCommand(command, words[1], connection, schema,
+                                            {parser.isSet(quiet), parser.isSet(replace), parser.isSet(yes), QStringLiteral(ORVANE_VERSION)},
+                                            out(), err());
         if (command == QLatin1String("create")) {
             dbtool::createDatabase(connection, schema, QString::fromUtf8(objectsFile.readAll()), say);
             return Done;
