@@ -295,8 +295,9 @@ private slots:
         QVERIFY(!hideOption(f.start())->isChecked());
     }
 
-    // The export writes every row of the grid, those out of view included.
-    void exportWritesHiddenRows()
+    // The export writes the rows the grid shows: with the option on, the rows it hides stay out,
+    // the object rows kept above a shown row go with it.
+    void exportWritesTheRowsInView()
     {
         Books f;
         f.post({"100:11111|2025-01-05|10", "100:11112", "200:41110|2025-02-01|-7.5"});
@@ -310,11 +311,16 @@ private slots:
 
         const QStringList whole = exportedRows(exports.paths[0], w.sgTB->colCount());
         QCOMPARE(whole.size(), w.sgTB->rowCount() - 1);
-        QCOMPARE(exportedRows(exports.paths[1], w.sgTB->colCount()), whole);
-        // The row of the account without amounts is there, as the grid holds it.
+        QStringList shown;
+        for (int r = 1; r < w.sgTB->rowCount(); ++r)
+            if (!w.sgTB->isRowHidden(r - 1))
+                shown << whole[r - 1];
+        QCOMPARE(exportedRows(exports.paths[1], w.sgTB->colCount()), shown);
+        // The account without amounts went out only while the grid showed it.
         const int empty = trialBalanceRow(w.sgTB, 11112, 100);
         QVERIFY(w.sgTB->isRowHidden(empty - 1));
         QVERIFY2(whole[empty - 1].contains(QStringLiteral("Account 100:11112")), qPrintable(whole[empty - 1]));
+        QVERIFY(!shown.contains(whole[empty - 1]));
     }
 
     // ---- frozen columns ----------------------------------------------------------------------
