@@ -8,7 +8,7 @@
 // The version of schema.sql this program is made for. A database records its own version in
 // `schema version`; orvane-database creates databases at this version and upgrades older ones
 // to it, step by step.
-constexpr int CurrentSchemaVersion = 5;
+constexpr int CurrentSchemaVersion = 6;
 
 // The version the database of `connection` records: 1 for a database made before the version
 // was recorded (no `schema version` table, or the table without its row because the step that

@@ -167,7 +167,8 @@ CREATE TABLE `file list` (
 -- Each part from a "Version N:" line on is what version N added to the one before. orvane-database
 -- upgrade runs the part on a database of the version before: each CREATE TABLE before it holds
 -- the step's tables (so each must read IF NOT EXISTS), everything else while it holds them, each
--- trigger after dropping the one of the same name that an unfinished earlier run may have left.
+-- trigger after dropping the one of the same name that an unfinished earlier run may have left
+-- (a part that makes an earlier part's trigger anew drops it first, so the whole file runs too).
 -- A step ends by raising the version; a step cut short leaves the version where it was and is
 -- run again from its start. A new part needs its step in orvane/db/tool/DatabaseTool.cpp (the
 -- tables it holds, the rows it cannot convert, how it fills what it adds), the stamp at the end
@@ -328,5 +329,142 @@ ALTER TABLE `account month totals`
   ADD INDEX IF NOT EXISTS ix_month_totals_company_month (`company id`, month, `account id`, amount);
 
 -- ------------------------------------------------------------------------------------------------
+-- Version 6: an entry's life: edited while unposted, posted into a chain of hashes, and a trail.
+
+-- Every create, edit, post and reversal of a journal entry, and every period closed or reopened,
+-- with who did it and when by the server's clock (the trigger below sets `changed at`, whatever
+-- the program sends). Rows are only ever added: the program's account may insert and read them,
+-- never change or remove them. An edit's row names the revision it replaced; that revision's
+-- lines stay in `transaction details`, flagged deleted, under the same revision number.
+CREATE TABLE IF NOT EXISTS `journal history` (
+  id                    INT             NOT NULL AUTO_INCREMENT,
+  `company id`          INT             NOT NULL,
+  `transaction id`      INT             NULL DEFAULT NULL,
+  `financial period id` INT             NULL DEFAULT NULL,
+  action                VARCHAR(20)     NOT NULL,
+  `wp_user id`          BIGINT UNSIGNED NOT NULL,
+  `changed at`          DATETIME        NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  revision              INT             NULL DEFAULT NULL,
+  details               VARCHAR(255)    NOT NULL DEFAULT '',
+  PRIMARY KEY (id),
+  KEY ix_history_transaction (`transaction id`, id),
+  KEY ix_history_period (`financial period id`, id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- A header's revision counts its edits (1 as first saved); the lines carry the revision they
+-- were saved in, so every earlier version of an entry can be shown. An edit checks in its
+-- transaction that the revision it started from is still the stored one, so of two users
+-- editing one entry the second is refused instead of mixing the two.
+-- `reverses` is the id of the entry a reversal undoes; its unique key lets an entry be reversed
+-- once (NULLs, the entries that reverse nothing, are not compared).
+-- Posting numbers a company's posted entries 1, 2, ... in the order they were posted, and
+-- `posting hash` is the SHA-256 of the entry's content and of `previous hash`, the hash of the
+-- company's posted entry before it (README: the exact bytes), so a change to a posted entry, or
+-- one taken out, shows as a hash or a number that no longer fits. The previous hash is kept
+-- with each entry so that every entry can still be checked on its own after a gap. All are
+-- added as the last columns, which the server does in place, at once, while users save.
+ALTER TABLE transactions
+  ADD COLUMN IF NOT EXISTS `edited at` DATETIME NULL DEFAULT NULL,
+  ADD COLUMN IF NOT EXISTS `posted at` DATETIME NULL DEFAULT NULL,
+  ADD COLUMN IF NOT EXISTS revision INT NOT NULL DEFAULT 1,
+  ADD COLUMN IF NOT EXISTS reverses INT NULL DEFAULT NULL,
+  ADD COLUMN IF NOT EXISTS `posting number` INT NULL DEFAULT NULL,
+  ADD COLUMN IF NOT EXISTS `posting hash` CHAR(64) NULL DEFAULT NULL,
+  ADD COLUMN IF NOT EXISTS `previous hash` CHAR(64) NULL DEFAULT NULL;
+
+ALTER TABLE transactions
+  ADD UNIQUE INDEX IF NOT EXISTS uq_transaction_reverses (reverses),
+  ADD UNIQUE INDEX IF NOT EXISTS uq_transaction_posting_number (`company id`, `posting number`);
+
+ALTER TABLE `transaction details`
+  ADD COLUMN IF NOT EXISTS revision INT NOT NULL DEFAULT 1;
+
+CREATE TRIGGER `journal history time` BEFORE INSERT ON `journal history` FOR EACH ROW
+  SET NEW.`changed at` = NOW();
+
+-- What the program must never do, refused by the database itself. A single statement cannot
+-- signal, so each refusal writes its reason into a whole-number column, which the server rejects
+-- under the strict SQL mode the triggers are made in ("Incorrect integer value: 'A posted journal
+-- entry cannot be changed' for column ..."); otherwise the column keeps its value.
+-- A header is stored unposted and posted afterwards by one UPDATE that also stores its place in
+-- the chain; once posted, nothing of it changes, `posted` included.
+CREATE TRIGGER `journal entry stored unposted` BEFORE INSERT ON transactions FOR EACH ROW
+  SET NEW.`transaction number` = IF(NEW.posted <> 'No' OR NEW.`posting number` IS NOT NULL,
+                                    'A journal entry is stored unposted and posted afterwards',
+                                    NEW.`transaction number`);
+
+CREATE TRIGGER `posted journal entry kept` BEFORE UPDATE ON transactions FOR EACH ROW
+  SET NEW.`transaction number` = IF(OLD.posted = 'Yes', 'A posted journal entry cannot be changed',
+                                    NEW.`transaction number`);
+
+-- The lines of a posted entry are neither changed nor added to, and no line moves under one.
+CREATE TRIGGER `posted journal entry lines kept` BEFORE UPDATE ON `transaction details` FOR EACH ROW
+  SET NEW.`line nr` = IF(EXISTS (SELECT 1 FROM transactions
+                                 WHERE id IN (OLD.`transaction id`, NEW.`transaction id`) AND posted = 'Yes'),
+                         'The lines of a posted journal entry cannot be changed', NEW.`line nr`);
+
+CREATE TRIGGER `posted journal entry lines closed` BEFORE INSERT ON `transaction details` FOR EACH ROW
+  SET NEW.`line nr` = IF(EXISTS (SELECT 1 FROM transactions WHERE id = NEW.`transaction id` AND posted = 'Yes'),
+                         'No line can be added to a posted journal entry', NEW.`line nr`);
+
+-- The month totals count the live lines only: a line an edit replaced stays, flagged deleted,
+-- and leaves the totals in the same statement. The triggers of version 2 are made again so.
+DROP TRIGGER IF EXISTS `account month totals line added`;
+CREATE TRIGGER `account month totals line added` AFTER INSERT ON `transaction details` FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT NEW.`account id`, `transaction date` - INTERVAL DAYOFMONTH(`transaction date`) - 1 DAY,
+         `company id`, IF(NEW.deleted = 'No', NEW.amount, 0)
+  FROM (SELECT NEW.`transaction id` AS header) AS line
+  LEFT JOIN transactions ON transactions.id = line.header
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
+DROP TRIGGER IF EXISTS `account month totals line changed`;
+CREATE TRIGGER `account month totals line changed` AFTER UPDATE ON `transaction details` FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT changed.account, `transaction date` - INTERVAL DAYOFMONTH(`transaction date`) - 1 DAY,
+         `company id`, changed.amount
+  FROM (SELECT OLD.`transaction id` AS header, OLD.`account id` AS account,
+               IF(OLD.deleted = 'No', -OLD.amount, 0) AS amount
+        UNION ALL
+        SELECT NEW.`transaction id`, NEW.`account id`, IF(NEW.deleted = 'No', NEW.amount, 0)) AS changed
+  LEFT JOIN transactions ON transactions.id = changed.header
+  WHERE OLD.amount <> NEW.amount OR OLD.`account id` <> NEW.`account id`
+        OR OLD.`transaction id` <> NEW.`transaction id` OR OLD.deleted <> NEW.deleted
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
+DROP TRIGGER IF EXISTS `account month totals line removed`;
+CREATE TRIGGER `account month totals line removed` AFTER DELETE ON `transaction details` FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT OLD.`account id`, `transaction date` - INTERVAL DAYOFMONTH(`transaction date`) - 1 DAY,
+         `company id`, IF(OLD.deleted = 'No', -OLD.amount, 0)
+  FROM transactions WHERE id = OLD.`transaction id`
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
+DROP TRIGGER IF EXISTS `account month totals header changed`;
+CREATE TRIGGER `account month totals header changed` AFTER UPDATE ON transactions FOR EACH ROW
+  INSERT INTO `account month totals` (`account id`, month, `company id`, amount)
+  SELECT moved.account, moved.month, moved.company, moved.amount
+  FROM (SELECT `account id` AS account,
+               OLD.`transaction date` - INTERVAL DAYOFMONTH(OLD.`transaction date`) - 1 DAY AS month,
+               OLD.`company id` AS company, -SUM(amount) AS amount
+        FROM `transaction details`
+        WHERE `transaction id` = OLD.id AND deleted = 'No'
+          AND (OLD.`transaction date` <> NEW.`transaction date` OR OLD.`company id` <> NEW.`company id`)
+        GROUP BY `account id`
+        UNION ALL
+        SELECT `account id`,
+               NEW.`transaction date` - INTERVAL DAYOFMONTH(NEW.`transaction date`) - 1 DAY,
+               NEW.`company id`, SUM(amount)
+        FROM `transaction details`
+        WHERE `transaction id` = OLD.id AND deleted = 'No'
+          AND (OLD.`transaction date` <> NEW.`transaction date` OR OLD.`company id` <> NEW.`company id`)
+        GROUP BY `account id`
+        UNION ALL
+        SELECT `account id`, NULL, NULL, 0
+        FROM `transaction details`
+        WHERE `transaction id` = OLD.id AND OLD.id <> NEW.id) AS moved
+  ON DUPLICATE KEY UPDATE amount = `account month totals`.amount + VALUES(amount);
+
+-- ------------------------------------------------------------------------------------------------
 -- Version stamp: the version of the last part above, which a database made from this file is at.
-INSERT INTO `schema version` (version) VALUES (5);
+INSERT INTO `schema version` (version) VALUES (6);

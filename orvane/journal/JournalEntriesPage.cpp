@@ -3,8 +3,10 @@
 
 #include "JournalEntriesPage.h"
 
+#include "EntryLife.h"
 #include "JournalEntry.h"
 #include "JournalEntryView.h"
+#include "JournalStatements.h"
 
 #include "orvane/main/Conditions.h"
 #include "orvane/main/Main.h"
@@ -64,6 +66,7 @@ QStringList JournalEntryListLines(const QDate& start, const QDate& end, int comp
         QStringLiteral("WHERE"),
         QStringLiteral("(transactions.`company id` = companies.id)"),
         QStringLiteral("and (`transaction details`.`transaction id` = transactions.id)"),
+        QStringLiteral("and (`transaction details`.deleted = \"No\")"),
     };
     if (!start.isValid()) {
         lines << QStringLiteral("and (`company id` = -1)");
@@ -110,17 +113,18 @@ QString ContainsPattern(const QString& text)
 
 QStringList JournalEntryFindLines(const JournalEntryFind& find)
 {
-    // Each kind looks through the entry's own lines by the lines' index on the header.
+    // Each kind looks through the entry's own live lines (not those a correction replaced) by the
+    // lines' index on the header.
     QStringList lines{
         QStringLiteral("and ((transactions.`transaction description` LIKE :FindText)"),
         QStringLiteral("     or EXISTS (SELECT 1 FROM `transaction details` found"),
-        QStringLiteral("                WHERE (found.`transaction id` = transactions.id)"),
+        QStringLiteral("                WHERE (found.`transaction id` = transactions.id) and (found.deleted = \"No\")"),
         QStringLiteral("                and (found.`line description` LIKE :FindText))")};
     if (find.number)
         lines << QStringLiteral("     or (transactions.`transaction number` = :FindNumber)");
     if (find.amount)
         lines << QStringLiteral("     or EXISTS (SELECT 1 FROM `transaction details` found")
-              << QStringLiteral("                WHERE (found.`transaction id` = transactions.id)")
+              << QStringLiteral("                WHERE (found.`transaction id` = transactions.id) and (found.deleted = \"No\")")
               << QStringLiteral("                and ((found.amount = :FindAmount) or (found.amount = -:FindAmount)))");
     lines << QStringLiteral(")");
     return lines;
@@ -200,14 +204,6 @@ void TfrmMain::edtFindJournalEntryExecute()
     }
 }
 
-void TfrmMain::dbgJournalEntriesDblClick()
-{
-    if (qrTransactions.isEmpty())
-        return;
-    TfrmJournalEntryView frmJournalEntryView(qrTransactions.fieldByName(QStringLiteral("header id")).asInteger(), this);
-    ExecModal(frmJournalEntryView);
-}
-
 bool TfrmMain::JournalEntryMayBeCreated()
 {
     if (comboId(cbCompany) <= 0) {
@@ -262,5 +258,139 @@ void TfrmMain::btnNewJournalEntryClick()
         ExecModal(frmJournalEntry);
     }
     // Whether or not an entry was saved: the list shows the database as it now stands.
+    RefreshFilters();
+}
+
+void TfrmMain::btnPostPeriodClick()
+{
+    const int company = comboId(cbCompany);
+    if (company <= 0) {
+        Boodskap(QStringLiteral("Please select/create a spesific company first."));
+        cbCompany->setFocus();
+        return;
+    }
+    // A closed period takes no posted entry; the posting asks again inside its transaction.
+    const int period = comboId(cbFinancialPeriod);
+    if (period == NoComboId || lblPeriodOpen->text() != QLatin1String("Period Open: Yes")) {
+        Boodskap(QStringLiteral("The current selected period is not open for transaction entry.  "
+                                "Please select an open financial period."));
+        cbFinancialPeriod->setFocus();
+        return;
+    }
+    if (!TestAccess(QStringLiteral("journal entries"), QStringLiteral("post"))) {
+        Boodskap(QStringLiteral("You must have \"post\" access to journal entries on this company to access "
+                                "this function."));
+        return;
+    }
+    qrFinancialPeriods.setSql({QStringLiteral("SELECT * FROM `financial periods` WHERE id = ") + QString::number(period)});
+    qrFinancialPeriods.open();
+    const UnpostedEntries unposted =
+        FindUnpostedEntries(*fdcMain, company, qrFinancialPeriods.fieldByName(QStringLiteral("start date")).asDate(),
+                            qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate());
+    if (unposted.headerIds.isEmpty()) {
+        Boodskap(QStringLiteral("The selected period holds no unposted journal entries."));
+        return;
+    }
+    if (!Boodskap(QStringLiteral("Post %1 journal %2 of the selected period, with a debit total of %3?  Posted "
+                                 "entries can no longer be changed, only reversed.")
+                      .arg(unposted.headerIds.size())
+                      .arg(unposted.headerIds.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+                      .arg(unposted.debit.toText()),
+                  true))
+        return;
+    try {
+        const int posted = PostJournalEntries(*fdcMain, company, unposted.headerIds, userId());
+        Boodskap(QStringLiteral("%1 journal %2 posted.")
+                     .arg(posted)
+                     .arg(posted == 1 ? QStringLiteral("entry was") : QStringLiteral("entries were")));
+    } catch (const JournalEntryRefused& e) {
+        Boodskap(e.message());
+    } catch (const db::DbError&) {
+        Boodskap(JournalPostFailureMessage());
+    }
+    RefreshFilters();
+}
+
+namespace {
+
+// The listed entry the list's current row shows: its header id and number, and whether posted;
+// header id 0 when the list is empty.
+struct ListedEntry {
+    qint64 headerId = 0;
+    QString number;
+    bool posted = false;
+    QDate date;
+};
+
+ListedEntry CurrentListedEntry(TfrmMain& w)
+{
+    if (!w.dbgJournalEntries->isVisible() || w.qrTransactions.isEmpty() || w.qrTransactions.eof())
+        return {};
+    return {w.qrTransactions.fieldByName(QStringLiteral("header id")).asInteger(),
+            w.qrTransactions.fieldByName(QStringLiteral("transaction number")).asString(),
+            w.qrTransactions.fieldByName(QStringLiteral("posted")).asString() != QLatin1String("No"),
+            w.qrTransactions.fieldByName(QStringLiteral("transaction date")).asDate()};
+}
+
+} // namespace
+
+void TfrmMain::dbgJournalEntriesDblClick()
+{
+    const ListedEntry entry = CurrentListedEntry(*this);
+    if (entry.headerId == 0)
+        return;
+    // An unposted entry of the one chosen company, dated in the chosen open period, opens for
+    // correcting when the user may; any other (one the find box found in another period too)
+    // shows read-only, where "Edit Entry" says what is missing.
+    if (!entry.posted && comboId(cbCompany) > 0 && lblPeriodOpen->text() == QLatin1String("Period Open: Yes")
+        && TestAccess(QStringLiteral("journal entries"), QStringLiteral("create"))) {
+        qrFinancialPeriods.setSql(FinancialPeriodLines(comboId(cbFinancialPeriod)));
+        qrFinancialPeriods.open();
+        if (entry.date >= qrFinancialPeriods.fieldByName(QStringLiteral("start date")).asDate()
+            && entry.date <= qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate()) {
+            btnEditEntryClick();
+            return;
+        }
+    }
+    btnViewEntryClick();
+}
+
+void TfrmMain::btnViewEntryClick()
+{
+    const ListedEntry entry = CurrentListedEntry(*this);
+    if (entry.headerId == 0) {
+        Boodskap(QStringLiteral("First select a journal entry."));
+        return;
+    }
+    bool changed = false;
+    {
+        TfrmJournalEntryView frmJournalEntryView(entry.headerId, this);
+        ExecModal(frmJournalEntryView);
+        changed = frmJournalEntryView.booksChanged();
+    }
+    if (changed)
+        RefreshFilters();
+}
+
+void TfrmMain::btnEditEntryClick()
+{
+    const ListedEntry entry = CurrentListedEntry(*this);
+    if (entry.headerId == 0) {
+        Boodskap(QStringLiteral("First select a journal entry."));
+        return;
+    }
+    if (entry.posted) {
+        Boodskap(QStringLiteral("%1 is posted and can no longer be changed.  Reverse it instead (View Entry, Reverse "
+                                "Entry).")
+                     .arg(entry.number));
+        return;
+    }
+    if (!JournalEntryMayBeCreated())
+        return;
+    {
+        TfrmJournalEntry frmJournalEntry(this);
+        frmJournalEntry.LoadEdit(entry.headerId);
+        ExecModal(frmJournalEntry);
+    }
     RefreshFilters();
 }

@@ -180,6 +180,31 @@ bool TfrmJournalEntry::holdsTyping() const
     return false;
 }
 
+void TfrmJournalEntry::LoadEdit(qint64 headerId)
+{
+    db::Query qrEntry(*frmMain->fdcMain);
+    qrEntry.setSql({QStringLiteral("SELECT `transaction number`, `transaction date`, `transaction description`, revision"),
+                    QStringLiteral("FROM transactions WHERE"),
+                    QStringLiteral("(id = ") + QString::number(headerId) + QLatin1Char(')')});
+    qrEntry.open();
+    EditHeaderId = headerId;
+    EditRevision = int(qrEntry.fieldByName(QStringLiteral("revision")).asInteger());
+    setWindowTitle(QStringLiteral("Edit Journal Entry"));
+    lblJE->setText(QStringLiteral("JE ") + qrEntry.fieldByName(QStringLiteral("transaction number")).asString());
+    lblJE->adjustSize();
+    const QDate date = qrEntry.fieldByName(QStringLiteral("transaction date")).asDate();
+    const QString description = qrEntry.fieldByName(QStringLiteral("transaction description")).asString();
+    qrEntry.setSql(StoredLinesLines(headerId));
+    qrEntry.open();
+    QList<TypedJournalLine> lines;
+    for (; !qrEntry.eof(); qrEntry.next())
+        lines.append({qrEntry.fieldByName(QStringLiteral("cost centre number")).asString() + QLatin1Char('.')
+                          + qrEntry.fieldByName(QStringLiteral("object number")).asString(),
+                      qrEntry.fieldByName(QStringLiteral("line description")).asString(),
+                      qrEntry.fieldByName(QStringLiteral("amount")).asMoney().toNormalForm()});
+    Prefill(date, description, lines);
+}
+
 std::optional<qint64> TfrmJournalEntry::findAccount(qint32 CC, qint32 Obj)
 {
     db::Query& qrAccounts = frmMain->qrAccounts;
@@ -399,10 +424,27 @@ void TfrmJournalEntry::btnOKClick()
     // 5. The save, whole or not at all; never twice.
     if (!settleEarlierSave())
         return;
+    if (EditHeaderId > 0) {
+        try {
+            SaveJournalEntryEdit(qrTransactions, frmMain->qrTransactionDetails,
+                                 {EditHeaderId, EditRevision, frmMain->userId(), date, edtJournalEntryDescription->text(),
+                                  comboId(frmMain->cbFinancialPeriod)},
+                                 lines);
+        } catch (const std::exception&) {
+            Boodskap(JournalSaveFailureMessage(std::current_exception()));
+            return;
+        }
+        accept();
+        return;
+    }
     const JournalEntryHeader header{comboId(frmMain->cbCompany), frmMain->userId(), date,
-                                    edtJournalEntryDescription->text()};
+                                    edtJournalEntryDescription->text(), comboId(frmMain->cbFinancialPeriod),
+                                    ReversesId};
     try {
-        SaveJournalEntry(qrTransactions, frmMain->qrCostCentres, frmMain->qrTransactionDetails, header, lines);
+        const int number =
+            SaveJournalEntry(qrTransactions, frmMain->qrCostCentres, frmMain->qrTransactionDetails, header, lines);
+        if (ReversesId > 0)
+            Boodskap(QStringLiteral("The reversal was saved as JE %1.").arg(number));
     } catch (const JournalSaveOutcomeUnknown& unknown) {
         m_unsettledSave = unknown.entry();
         Boodskap(JournalSaveFailureMessage(std::current_exception()));

@@ -52,6 +52,15 @@ public:
 
     // Work query of the save: the last number and the new header row.
     db::Query qrTransactions;
+    // The header id of the entry this one reverses, when it was started as a reversal; saved
+    // with it, and its number told once saved.
+    qint64 ReversesId = 0;
+    // The unposted entry being corrected, and the revision it was read at; 0 for a new entry.
+    qint64 EditHeaderId = 0;
+    int EditRevision = 0;
+    // Reads the stored entry into the editor for correcting it: caption "Edit Journal Entry",
+    // its number, date, description and live lines.
+    void LoadEdit(qint64 headerId);
 
     void FormCreate();
     // Runs after every change of the text of the cell being edited (a keystroke, a paste, a cut);

@@ -1,10 +1,13 @@
 #include "JournalEntryView.h"
 
+#include "EntryLife.h"
 #include "JournalEntry.h"
 #include "JournalStatements.h"
 
+#include "orvane/main/Conditions.h"
 #include "orvane/main/Main.h"
 #include "base/Dates.h"
+#include "shared/gui/Boodskap.h"
 #include "platform/data/Query.h"
 #include "platform/ui/ComboId.h"
 #include "platform/ui/LabeledEdit.h"
@@ -23,26 +26,48 @@ namespace {
 
 QStringList EntryHeaderLines(qint64 headerId)
 {
-    return {QStringLiteral("SELECT `company name`, `transaction number`, `transaction date`, `transaction description`,"),
-            QStringLiteral("(SELECT user_login FROM wp_users WHERE ID = `created by`) AS `created by`"),
+    return {QStringLiteral("SELECT `company name`, `company id`, `transaction number`, `transaction date`,"),
+            QStringLiteral("`transaction description`, posted, DATE_FORMAT(`posted at`, \"%d/%m/%Y %H:%i\") AS `posted at`,"),
+            QStringLiteral("(SELECT user_login FROM wp_users WHERE ID = `created by`) AS `created by`,"),
+            QStringLiteral("(SELECT user_login FROM wp_users WHERE ID = `posted by`) AS `posted by`,"),
+            QStringLiteral("(SELECT r.`transaction number` FROM transactions r WHERE r.id = transactions.reverses)"),
+            QStringLiteral("  AS `reverses number`,"),
+            QStringLiteral("(SELECT r.`transaction number` FROM transactions r WHERE r.reverses = transactions.id)"),
+            QStringLiteral("  AS `reversed by number`, revision"),
             QStringLiteral("FROM transactions, companies"),
             QStringLiteral("WHERE"),
             QStringLiteral("(companies.id = transactions.`company id`)"),
             QStringLiteral("and (transactions.id = ") + QString::number(headerId) + QLatin1Char(')')};
 }
 
-QStringList EntryLinesLines(qint64 headerId)
+QStringList EntryHistoryLines(qint64 headerId)
 {
-    return {QStringLiteral("SELECT `line nr`, `cost centre description`, `account description`, `cost centre number`,"),
-            QStringLiteral("`object number`, `line description`, amount"),
-            QStringLiteral("FROM `transaction details`, accounts, `cost centres`, objects"),
+    return {QStringLiteral("SELECT DATE_FORMAT(`changed at`, \"%d/%m/%Y %H:%i:%s\") AS `changed at`, action, details,"),
+            QStringLiteral("(SELECT user_login FROM wp_users WHERE ID = `wp_user id`) AS `user`"),
+            QStringLiteral("FROM `journal history`"),
             QStringLiteral("WHERE"),
-            QStringLiteral("(`transaction details`.`account id` = accounts.id)"),
-            QStringLiteral("and (accounts.`cost centre id` = `cost centres`.id)"),
-            QStringLiteral("and (accounts.`object id` = objects.id)"),
-            QStringLiteral("and (`transaction details`.`transaction id` = ") + QString::number(headerId) + QLatin1Char(')'),
-            QStringLiteral("ORDER BY `line nr`, `transaction details`.id")};
+            QStringLiteral("(`transaction id` = ") + QString::number(headerId) + QLatin1Char(')'),
+            QStringLiteral("ORDER BY id")};
 }
+
+// The user's level for journal entries in one company, the administrator's counting as the
+// highest: the entry's own company, whatever the filter bar shows.
+bool JournalLevelInCompany(int companyId, const QString& level)
+{
+    db::Query q(*frmMain->fdcMain);
+    q.setSql({QStringLiteral("SELECT administrator, `journal entries` FROM access WHERE"),
+              QStringLiteral("(`wp_user id` = ") + QString::number(frmMain->userId()) + QLatin1Char(')'),
+              QStringLiteral("and (`company id` = ") + QString::number(companyId) + QLatin1Char(')'),
+              QStringLiteral("and (`access company` = \"Yes\")")});
+    q.open();
+    if (q.isEmpty())
+        return false;
+    if (q.fieldByName(QStringLiteral("administrator")).asString() == QLatin1String("Yes"))
+        return true;
+    return AccessLevelNumber(q.fieldByName(QStringLiteral("journal entries")).asString()) >= AccessLevelNumber(level);
+}
+
+enum HistoryColumn { HistoryTime, HistoryAction, HistoryUser, HistoryDetails };
 
 // The columns of the lines, in the editor's order.
 enum ViewColumn { LineNr, CostCentreDescription, AccountDescription, AccountNumber, LineDescription, Amount };
@@ -60,7 +85,7 @@ TfrmJournalEntryView::TfrmJournalEntryView(qint64 headerId, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("frmJournalEntryView"));
     setWindowTitle(QStringLiteral("Journal Entry"));
-    resize(874, 534);
+    resize(874, 694);
 
     gbJournalEntryDetails = Named(new QGroupBox(QStringLiteral("Journal Entry Details"), this), "gbJournalEntryDetails");
     gbJournalEntryDetails->setGeometry(8, 8, 857, 105);
@@ -69,6 +94,8 @@ TfrmJournalEntryView::TfrmJournalEntryView(qint64 headerId, QWidget* parent) : Q
     lblJournalEntryDate = AddCaption(gbJournalEntryDetails, "lblJournalEntryDate", QString(), 200, 44, 190);
     lblJournalEntryDescription = AddCaption(gbJournalEntryDetails, "lblJournalEntryDescription", QString(), 8, 72, 560);
     lblCreatedBy = AddCaption(gbJournalEntryDetails, "lblCreatedBy", QString(), 420, 20, 300);
+    lblPosted = AddCaption(gbJournalEntryDetails, "lblPosted", QString(), 420, 44, 430);
+    lblReversal = AddCaption(gbJournalEntryDetails, "lblReversal", QString(), 580, 72, 270);
 
     auto* lines = Named(new QGroupBox(QStringLiteral("Journal Entry Lines"), this), "gbJournalEntryLines");
     lines->setGeometry(8, 119, 857, 378);
@@ -82,10 +109,26 @@ TfrmJournalEntryView::TfrmJournalEntryView(qint64 headerId, QWidget* parent) : Q
     lblDebitTotal = AddCaption(lines, "lblDebitTotal", QString(), 420, 359, 200);
     lblCreditTotal = AddCaption(lines, "lblCreditTotal", QString(), 630, 359, 219);
 
-    btnReverseEntry = AddButton(this, "btnReverseEntry", QStringLiteral("Reverse Entry"), {676, 503, 100, 25},
+    auto* history = Named(new QGroupBox(QStringLiteral("History"), this), "gbHistory");
+    history->setGeometry(8, 503, 857, 150);
+    sgHistory = Named(new StringGrid(history), "sgHistory");
+    sgHistory->setGeometry(8, 16, 841, 126);
+    sgHistory->setColCount(4);
+    sgHistory->setDefaultRowHeight(20);
+    sgHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    cbVersion = Named(new QComboBox(lines), "cbVersion");
+    cbVersion->setGeometry(8, 356, 200, 20);
+    connect(cbVersion, &QComboBox::activated, this, [this] { RunHandler([this] { cbVersionChange(); }); });
+    btnEditEntry = AddButton(this, "btnEditEntry", QStringLiteral("Edit Entry"), {464, 663, 100, 25},
+                             &TfrmJournalEntryView::btnEditEntryClick);
+    btnPostEntry = AddButton(this, "btnPostEntry", QStringLiteral("Post Entry"), {570, 663, 100, 25},
+                             &TfrmJournalEntryView::btnPostEntryClick);
+    btnReverseEntry = AddButton(this, "btnReverseEntry", QStringLiteral("Reverse Entry"), {676, 663, 100, 25},
                                 &TfrmJournalEntryView::btnReverseEntryClick);
     // Nothing here can be lost: Close, and Escape with it, just closes the window.
-    btnClose = AddButton(this, "btnClose", QStringLiteral("Close"), {782, 503, 75, 25},
+    btnClose = AddButton(this, "btnClose", QStringLiteral("Close"), {782, 663, 75, 25},
                          static_cast<QDialog*>(this), &QDialog::reject);
 
     IniForm(this, true);
@@ -97,6 +140,14 @@ TfrmJournalEntryView::TfrmJournalEntryView(qint64 headerId, QWidget* parent) : Q
     sg->setCell(AccountNumber, 0, QStringLiteral("Account number"));
     sg->setCell(LineDescription, 0, QStringLiteral("Line Description"));
     sg->setCell(Amount, 0, QStringLiteral("Amount"));
+    sgHistory->setColWidth(HistoryTime, 140);
+    sgHistory->setColWidth(HistoryAction, 110);
+    sgHistory->setColWidth(HistoryUser, 110);
+    sgHistory->setColWidth(HistoryDetails, 450);
+    sgHistory->setCell(HistoryTime, 0, QStringLiteral("When"));
+    sgHistory->setCell(HistoryAction, 0, QStringLiteral("What"));
+    sgHistory->setCell(HistoryUser, 0, QStringLiteral("Who"));
+    sgHistory->setCell(HistoryDetails, 0, QStringLiteral("Details"));
     RunHandler([this, headerId] { Load(headerId); });
 }
 
@@ -104,10 +155,31 @@ TfrmJournalEntryView::~TfrmJournalEntryView() = default;
 
 void TfrmJournalEntryView::Load(qint64 headerId)
 {
+    m_headerId = headerId;
+    m_lines.clear();
     db::Query qrEntry(*frmMain->fdcMain);
     qrEntry.setSql(EntryHeaderLines(headerId));
     qrEntry.open();
     m_number = qrEntry.fieldByName(QStringLiteral("transaction number")).asInteger();
+    m_companyId = int(qrEntry.fieldByName(QStringLiteral("company id")).asInteger());
+    m_date = qrEntry.fieldByName(QStringLiteral("transaction date")).asDate();
+    m_posted = qrEntry.fieldByName(QStringLiteral("posted")).asString() == QLatin1String("Yes");
+    lblPosted->setText(
+        m_posted ? QStringLiteral("Posted: Yes, by %1 on %2")
+                       .arg(qrEntry.fieldByName(QStringLiteral("posted by")).asString(),
+                            qrEntry.fieldByName(QStringLiteral("posted at")).asString())
+                 : QStringLiteral("Posted: No"));
+    btnPostEntry->setEnabled(!m_posted);
+    QStringList reversal;
+    if (!qrEntry.fieldByName(QStringLiteral("reverses number")).isNull())
+        reversal << QStringLiteral("Reverses JE ") + qrEntry.fieldByName(QStringLiteral("reverses number")).asString();
+    if (!qrEntry.fieldByName(QStringLiteral("reversed by number")).isNull())
+        reversal << QStringLiteral("Reversed by JE ")
+                        + qrEntry.fieldByName(QStringLiteral("reversed by number")).asString();
+    lblReversal->setText(reversal.join(QStringLiteral("; ")));
+    // An entry is reversed once; the button says so rather than letting the save refuse it.
+    m_reversible = qrEntry.fieldByName(QStringLiteral("reversed by number")).isNull();
+    btnReverseEntry->setEnabled(m_reversible);
     lblCompany->setText(QStringLiteral("Company: ") + qrEntry.fieldByName(QStringLiteral("company name")).asString());
     lblJE->setText(QStringLiteral("Journal Entry Number: JE ") + QString::number(m_number));
     lblJournalEntryDate->setText(QStringLiteral("Journal Entry Date: ")
@@ -116,7 +188,27 @@ void TfrmJournalEntryView::Load(qint64 headerId)
                                         + qrEntry.fieldByName(QStringLiteral("transaction description")).asString());
     lblCreatedBy->setText(QStringLiteral("Created By: ") + qrEntry.fieldByName(QStringLiteral("created by")).asString());
 
-    qrEntry.setSql(EntryLinesLines(headerId));
+    m_revision = int(qrEntry.fieldByName(QStringLiteral("revision")).asInteger());
+    btnEditEntry->setEnabled(!m_posted);
+    {
+        const QSignalBlocker quiet(cbVersion);
+        cbVersion->clear();
+        for (int revision = 1; revision <= m_revision; ++revision)
+            cbVersion->addItem(revision == m_revision ? QStringLiteral("Version %1 (current)").arg(revision)
+                                                      : QStringLiteral("Version %1").arg(revision),
+                               revision);
+        cbVersion->setCurrentIndex(m_revision - 1);
+    }
+    cbVersion->setEnabled(m_revision > 1);
+    LoadLines(0);
+    LoadHistory();
+}
+
+void TfrmJournalEntryView::LoadLines(int revision)
+{
+    m_lines.clear();
+    db::Query qrEntry(*frmMain->fdcMain);
+    qrEntry.setSql(StoredLinesLines(m_headerId, revision));
     qrEntry.open();
     sg->setRowCount(1 + qrEntry.recordCount());
     Money debit;
@@ -145,6 +237,68 @@ void TfrmJournalEntryView::Load(qint64 headerId)
     lblCreditTotal->setText(QStringLiteral("Credit Total: ") + credit.toText());
 }
 
+void TfrmJournalEntryView::cbVersionChange()
+{
+    const int revision = cbVersion->currentData().toInt();
+    // An earlier version is only looked at: nothing can be done to it.
+    LoadLines(revision == m_revision ? 0 : revision);
+    const bool current = revision == m_revision;
+    btnEditEntry->setEnabled(current && !m_posted);
+    btnPostEntry->setEnabled(current && !m_posted);
+    btnReverseEntry->setEnabled(current && m_reversible);
+}
+
+void TfrmJournalEntryView::btnEditEntryClick()
+{
+    if (!frmMain->JournalEntryMayBeCreated())
+        return;
+    if (comboId(frmMain->cbCompany) != m_companyId) {
+        Boodskap(QStringLiteral("Please select/create a spesific company first."));
+        return;
+    }
+    TfrmJournalEntry frmJournalEntry(this);
+    frmJournalEntry.LoadEdit(m_headerId);
+    if (ExecModal(frmJournalEntry) != QDialog::Accepted)
+        return;
+    m_booksChanged = true;
+    Load(m_headerId);
+}
+
+void TfrmJournalEntryView::LoadHistory()
+{
+    db::Query qrHistory(*frmMain->fdcMain);
+    qrHistory.setSql(EntryHistoryLines(m_headerId));
+    qrHistory.open();
+    sgHistory->setRowCount(1 + qrHistory.recordCount());
+    int row = 1;
+    for (qrHistory.first(); !qrHistory.eof(); qrHistory.next(), ++row) {
+        sgHistory->setCell(HistoryTime, row, qrHistory.fieldByName(QStringLiteral("changed at")).asString());
+        sgHistory->setCell(HistoryAction, row, qrHistory.fieldByName(QStringLiteral("action")).asString());
+        sgHistory->setCell(HistoryUser, row, qrHistory.fieldByName(QStringLiteral("user")).asString());
+        sgHistory->setCell(HistoryDetails, row, qrHistory.fieldByName(QStringLiteral("details")).asString());
+    }
+}
+
+void TfrmJournalEntryView::btnPostEntryClick()
+{
+    if (!JournalLevelInCompany(m_companyId, QStringLiteral("post"))) {
+        Boodskap(QStringLiteral("You must have \"post\" access to journal entries on this company to access this "
+                                "function."));
+        return;
+    }
+    try {
+        PostJournalEntries(*frmMain->fdcMain, m_companyId, {m_headerId}, frmMain->userId());
+    } catch (const JournalEntryRefused& e) {
+        Boodskap(e.message());
+        return;
+    } catch (const db::DbError&) {
+        Boodskap(JournalPostFailureMessage());
+        return;
+    }
+    m_booksChanged = true;
+    Load(m_headerId);
+}
+
 void TfrmJournalEntryView::btnReverseEntryClick()
 {
     if (!frmMain->JournalEntryMayBeCreated())
@@ -156,8 +310,12 @@ void TfrmJournalEntryView::btnReverseEntryClick()
     const QDate end = qrFinancialPeriods.fieldByName(QStringLiteral("end date")).asDate();
 
     TfrmJournalEntry frmJournalEntry(this);
-    frmJournalEntry.Prefill(ProposedEntryDate(QDate::currentDate(), start, end),
+    frmJournalEntry.ReversesId = m_headerId;
+    frmJournalEntry.Prefill(ProposedEntryDate(QDate::currentDate(), start, end, m_date),
                             ReversalDescription(m_number, frmJournalEntry.edtJournalEntryDescription->maxLength()),
                             ReversedLines(m_lines));
-    ExecModal(frmJournalEntry);
+    if (ExecModal(frmJournalEntry) != QDialog::Accepted)
+        return;
+    m_booksChanged = true;
+    Load(m_headerId);
 }

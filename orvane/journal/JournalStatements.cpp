@@ -78,3 +78,18 @@ QStringList StoredJournalEntryLines(qint64 headerId, int companyId, int number, 
             QStringLiteral(" and (`transaction date` = :TransactionDate)"),
             QStringLiteral(" and (`transaction description` = :TransactionDescription)")};
 }
+
+QStringList StoredLinesLines(qint64 headerId, int revision)
+{
+    return {QStringLiteral("SELECT `line nr`, `cost centre description`, `account description`, `cost centre number`,"),
+            QStringLiteral("`object number`, `line description`, amount"),
+            QStringLiteral("FROM `transaction details`, accounts, `cost centres`, objects"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("(`transaction details`.`account id` = accounts.id)"),
+            QStringLiteral("and (accounts.`cost centre id` = `cost centres`.id)"),
+            QStringLiteral("and (accounts.`object id` = objects.id)"),
+            QStringLiteral("and (`transaction details`.`transaction id` = ") + QString::number(headerId) + QLatin1Char(')'),
+            revision > 0 ? QStringLiteral("and (`transaction details`.revision = ") + QString::number(revision) + QLatin1Char(')')
+                         : QStringLiteral("and (`transaction details`.deleted = \"No\")"),
+            QStringLiteral("ORDER BY `line nr`, `transaction details`.id")};
+}

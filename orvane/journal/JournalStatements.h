@@ -32,3 +32,7 @@ QStringList JournalEntryLineRowsLines(qint64 headerId);
 // The header with this id, if it is the journal entry of this company, number and creator; the
 // date and description are bound as :TransactionDate and :TransactionDescription.
 QStringList StoredJournalEntryLines(qint64 headerId, int companyId, int number, qint64 createdBy);
+
+// The lines of one header with their account numbers' parts, in line order: the live ones, or
+// with `revision` > 0 those saved in that revision (live or replaced since).
+QStringList StoredLinesLines(qint64 headerId, int revision = 0);

@@ -26,8 +26,10 @@ struct StoredJournalLine {
 QString ReversalDescription(qint64 number, int limit);
 
 // The date a new entry, a reversing one too, is proposed on: today when it lies in the chosen
-// period, else the period's first day, which OK accepts.
-QDate ProposedEntryDate(const QDate& today, const QDate& periodStart, const QDate& periodEnd);
+// period, else the period's first day, which OK accepts; a reversal's never before `original`,
+// the reversed entry's date, which its save refuses.
+QDate ProposedEntryDate(const QDate& today, const QDate& periodStart, const QDate& periodEnd,
+                        const QDate& original = QDate());
 
 // The lines that undo `lines`: the same accounts and descriptions, each amount negated, written
 // as the user would type them in `locale`.

@@ -17,6 +17,12 @@ struct JournalEntryHeader {
     qint64 createdBy = 0;   // the logged-in user
     QDate date;
     QString description;
+    // The period the entry was entered in, checked open again inside the save's transaction, and
+    // the save recorded in the journal history. 0 for neither: tools that store entries without
+    // the program's windows.
+    int periodId = 0;
+    // The header id of the entry this one reverses; 0 when it reverses none.
+    qint64 reverses = 0;
 };
 
 // The largest number a journal entry can have: the numbers are kept as 32-bit signed integers.
@@ -58,16 +64,44 @@ private:
 // are settled only when they commit: one wins, and the others begin again.
 inline constexpr int JournalSaveAttempts = 10;
 
+// Runs `attempt`, a whole transaction, up to JournalSaveAttempts times while it loses to another
+// session of the company (a duplicate key or a deadlock), after a random pause that grows with
+// each loss; the last loss, and any other error, is thrown.
+int RetriedAfterLosing(const std::function<int()>& attempt);
+
 // Stores the entry in one transaction on the queries' connection: the company's next number
 // (its highest plus one; a first entry counts on from its last-created cost centre's number),
 // the header, and the lines under the id of the header this save inserted. Returns the number.
 // When the connection is lost at the COMMIT, the server is asked whether the entry was stored,
 // and a stored entry counts as saved; if it cannot be asked, JournalSaveOutcomeUnknown is thrown.
 // On any other failure nothing of the entry is stored and the error of the last attempt is
-// thrown: JournalEntryNumberTooLarge, db::ServerBusy when another session held the company's
-// numbering too long, db::NoAnswer when the server did not answer in time.
+// thrown: JournalEntryNumberTooLarge, JournalEntryRefused when the period has been closed or the
+// entry to reverse is reversed already or dated after this one, db::ServerBusy when another
+// session held the company's numbering too long, db::NoAnswer when the server did not answer in
+// time.
 int SaveJournalEntry(db::Query& qrTransactions, db::Query& qrCostCentres, db::Query& qrTransactionDetails,
                      const JournalEntryHeader& header, const QList<JournalEntryLine>& lines);
+
+// A correction of an unposted entry: its header id, the revision the user started from, who
+// corrects it, and its date, description and period as the editor now holds them.
+struct JournalEntryEdit {
+    qint64 headerId = 0;
+    int revision = 0;
+    qint64 editedBy = 0;
+    QDate date;
+    QString description;
+    int periodId = 0;
+};
+
+// Stores `lines` as the entry's new version, in one transaction, under its own number: its live
+// lines are marked deleted (they stay as that revision's lines), the new lines inserted under
+// the next revision, and the header gets the date, the description, `edited by`, the server's
+// time and the revision; a history row points at the revision replaced. Refuses
+// (JournalEntryRefused, nothing stored) an entry posted or corrected by another user since it was
+// opened (its revision is no longer the one started from), and a period not open. Returns its
+// number.
+int SaveJournalEntryEdit(db::Query& qrTransactions, db::Query& qrTransactionDetails, const JournalEntryEdit& edit,
+                         const QList<JournalEntryLine>& lines);
 
 // Whether `entry` is stored: its header, by id, with the company, number, creator, date and
 // description it was saved with. Lines are never stored without their header, nor a header

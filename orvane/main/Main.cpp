@@ -260,6 +260,12 @@ void TfrmMain::buildPages()
     tsJournalEntries = Named(new QWidget, "tsJournalEntries");
     btnNewJournalEntry = AddButton(tsJournalEntries, "btnNewJournalEntry", QStringLiteral("New Journal Entry"),
                                    {8, 8, 154, 25}, this, &TfrmMain::btnNewJournalEntryClick);
+    btnEditEntry = AddButton(tsJournalEntries, "btnEditEntry", QStringLiteral("Edit Entry"), {8, 39, 154, 25}, this,
+                             &TfrmMain::btnEditEntryClick);
+    btnViewEntry = AddButton(tsJournalEntries, "btnViewEntry", QStringLiteral("View Entry"), {8, 70, 154, 25}, this,
+                             &TfrmMain::btnViewEntryClick);
+    btnPostPeriod = AddButton(tsJournalEntries, "btnPostPeriod", QStringLiteral("Post Period"), {8, 101, 154, 25},
+                              this, &TfrmMain::btnPostPeriodClick);
     dbgJournalEntries = Named(new QTableView(tsJournalEntries), "dbgJournalEntries");
     dbgJournalEntries->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgJournalEntries->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -278,7 +284,8 @@ void TfrmMain::buildPages()
     }, this);
     dsTransactions->setObjectName(QStringLiteral("dsTransactions"));
     dsTransactions->attach(dbgJournalEntries);
-    QGridLayout* journalEntries = commandColumn(tsJournalEntries, {btnNewJournalEntry}, 7);
+    QGridLayout* journalEntries =
+        commandColumn(tsJournalEntries, {btnNewJournalEntry, btnEditEntry, btnViewEntry, btnPostPeriod}, 7);
     edtFindJournalEntry = Named(new QLineEdit(tsJournalEntries), "edtFindJournalEntry");
     edtFindJournalEntry->setPlaceholderText(
         QStringLiteral("Find in the year: JE number, description or amount, then Enter"));
@@ -288,7 +295,7 @@ void TfrmMain::buildPages()
     journalEntries->addWidget(dbgJournalEntries, 1, 1);
     journalEntries->setColumnStretch(1, 1);
     journalEntries->setRowStretch(1, 1);
-    // Enter and a double-click show the entry, read-only.
+    // Enter and a double-click open the entry: for correcting when it may be, else read-only.
     connectHandler(dbgJournalEntries, &QAbstractItemView::activated, &TfrmMain::dbgJournalEntriesDblClick);
     lblJournalEntryInfo = Named(new QLabel(QStringLiteral("~ No journal entries ~"), tsJournalEntries),
                                 "lblJournalEntryInfo");

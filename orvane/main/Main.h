@@ -109,6 +109,9 @@ public:
     StringGrid* sgTB = nullptr;
     QWidget* tsJournalEntries = nullptr;
     QPushButton* btnNewJournalEntry = nullptr;
+    QPushButton* btnEditEntry = nullptr;
+    QPushButton* btnViewEntry = nullptr;
+    QPushButton* btnPostPeriod = nullptr;
     QTableView* dbgJournalEntries = nullptr;
     QLineEdit* edtFindJournalEntry = nullptr;
     QLabel* lblJournalEntryInfo = nullptr;
@@ -162,8 +165,6 @@ public:
     void RefreshFilterstsJournalEntries();
     // The entries of the selected year that the find box's text finds, in the journal list.
     void edtFindJournalEntryExecute();
-    // The list's current entry, read-only.
-    void dbgJournalEntriesDblClick();
     void buildReportPages();
     void RefreshFilterstsStatements();
     void chkStatementHideRowsClick();
@@ -178,6 +179,13 @@ public:
     void btnJournalLinesClick();
     void btnExportTrialBalanceClick();
     void btnNewJournalEntryClick();
+    // Posts every unposted entry of the selected company and period, after asking.
+    void btnPostPeriodClick();
+    // Enter or a double-click on a listed entry: an unposted one opens for correcting when the
+    // user may, any other read-only.
+    void dbgJournalEntriesDblClick();
+    void btnEditEntryClick();
+    void btnViewEntryClick();
     // What a new journal entry needs: a specific company, the chosen period open, "create"
     // access and the company's accounts. False after telling the user what is missing.
     bool JournalEntryMayBeCreated();

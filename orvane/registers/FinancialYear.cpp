@@ -1,6 +1,7 @@
 #include "FinancialYear.h"
 
 #include "FinancialYears.h"
+#include "orvane/journal/EntryLife.h"
 #include "orvane/main/ListWindow.h"
 #include "orvane/main/Main.h"
 #include "platform/ui/ComboId.h"
@@ -185,6 +186,9 @@ bool TfrmFinancialYear::save(int lastRow)
     int yearId = 0;
     try {
         db::saveWhole(*frmMain->fdcMain, [&] { yearId = writeYear(lastRow); });
+    } catch (const JournalEntryRefused& e) {
+        Boodskap(e.message());
+        return false;
     } catch (const std::exception&) {
         Boodskap(QStringLiteral("Financial year could not be saved.  Please try again."));
         return false;
@@ -223,7 +227,11 @@ int TfrmFinancialYear::writeYear(int lastRow)
                                QStringLiteral("(`financial year id` = ") + QString::number(yearId) + QLatin1Char(')')});
     qrFinancialPeriods.open();
     for (int n = 1; n <= lastRow; ++n) {
-        if (qrFinancialPeriods.locate(QStringLiteral("period number"), {n}))
+        const bool found = qrFinancialPeriods.locate(QStringLiteral("period number"), {n});
+        const bool wasOpen = found
+            && qrFinancialPeriods.fieldByName(QStringLiteral("period open")).asString() == QLatin1String("Yes")
+            && qrFinancialPeriods.fieldByName(QStringLiteral("period deleted")).asString() == QLatin1String("No");
+        if (found)
             qrFinancialPeriods.edit();
         else
             qrFinancialPeriods.insert();
@@ -235,6 +243,9 @@ int TfrmFinancialYear::writeYear(int lastRow)
         qrFinancialPeriods.fieldByName(QStringLiteral("period open")) = StoredOpenFlag(sg->cell(4, n));
         qrFinancialPeriods.fieldByName(QStringLiteral("period deleted")) = QStringLiteral("No");
         qrFinancialPeriods.post();
+        const bool open = StoredOpenFlag(sg->cell(4, n)) == QLatin1String("Yes");
+        if (found && wasOpen != open)
+            recordPeriodOpenChange(CurrentId(qrFinancialPeriods), n, open);
     }
     for (int n = lastRow + 1; n <= MaxPeriods; ++n) {
         if (!qrFinancialPeriods.locate(QStringLiteral("period number"), {n}))
@@ -244,6 +255,28 @@ int TfrmFinancialYear::writeYear(int lastRow)
         qrFinancialPeriods.post();
     }
     return yearId;
+}
+
+void TfrmFinancialYear::recordPeriodOpenChange(qint64 periodId, int n, bool open)
+{
+    db::Connection& c = *frmMain->fdcMain;
+    const QDate start = MyStringToDate(sg->cell(1, n));
+    const QDate end = MyStringToDate(sg->cell(2, n));
+    if (!open) {
+        // The period's row is held by this save's change to it, so a journal save into it waits
+        // until this ends and then finds it closed; this count reads what was saved before.
+        const int unposted = int(FindUnpostedEntries(c, CompanyID, start, end, true).headerIds.size());
+        if (unposted > 0)
+            throw JournalEntryRefused(
+                QStringLiteral("Period %1 cannot be closed: it holds %2 unposted journal %3.  Post %4 first.")
+                    .arg(n)
+                    .arg(unposted)
+                    .arg(unposted == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+                    .arg(unposted == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+    }
+    AddHistory(c, {CompanyID, 0, periodId, open ? QStringLiteral("Period reopened") : QStringLiteral("Period closed"),
+                   frmMain->userId(), 0,
+                   QStringLiteral("period %1, %2 to %3").arg(n).arg(DateToMyString(start), DateToMyString(end))});
 }
 
 void TfrmMain::lblFinancialPeriodClick()

@@ -56,4 +56,7 @@ private:
     int writeYear(int lastRow);
 
     bool m_stored = false;
+    // Within the save: a period `n` (id `periodId`) opened or closed is recorded in the journal
+    // history; closing one that holds unposted entries is refused (JournalEntryRefused).
+    void recordPeriodOpenChange(qint64 periodId, int n, bool open);
 };

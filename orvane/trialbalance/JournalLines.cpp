@@ -136,6 +136,7 @@ TfrmJournalLines::TfrmJournalLines(const TBCell& cell, const QString& what, cons
     dbgJournalLines->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgJournalLines->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgJournalLines->verticalHeader()->hide();
+    m_cell = cell;
     model = new JournalLinesModel(*frmMain->fdcMain, cell, 200, this);
     dbgJournalLines->setModel(model);
     dbgJournalLines->setColumnHidden(JournalLinesModel::CompanyName, !cell.all);
@@ -148,14 +149,8 @@ TfrmJournalLines::TfrmJournalLines(const TBCell& cell, const QString& what, cons
     connect(dbgJournalLines, &QAbstractItemView::doubleClicked, this,
             [this] { RunHandler([this] { dbgJournalLinesDblClick(); }); });
 
-    // The sum comes from the server over every line of the cell, however few were read yet.
-    db::Query qrTotal(*frmMain->fdcMain);
-    qrTotal.setSql(JournalLinesTotalStatement(cell));
-    qrTotal.open();
-    const qint64 count = qrTotal.fieldByName(QStringLiteral("lines")).asInteger();
-    const Money sum = qrTotal.fieldByName(QStringLiteral("amount")).asMoney();
-    lblLinesTotal = Named(new QLabel(QStringLiteral("Sum of the lines: %1 (%2 lines)").arg(sum.toText()).arg(count), this),
-                          "lblLinesTotal");
+    lblLinesTotal = Named(new QLabel(this), "lblLinesTotal");
+    const Money sum = ShowLinesTotal();
     lblCellAmount = Named(new QLabel(QStringLiteral("Trial Balance: ") + cellAmount, this), "lblCellAmount");
     lblLinesDiffer = Named(new QLabel(LinesDifferMessage(sum, cellAmount), this), "lblLinesDiffer");
     lblLinesDiffer->setWordWrap(true);
@@ -207,13 +202,44 @@ bool TfrmJournalLines::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+Money TfrmJournalLines::ShowLinesTotal()
+{
+    // The sum comes from the server over every line of the cell, however few were read yet.
+    db::Query qrTotal(*frmMain->fdcMain);
+    qrTotal.setSql(JournalLinesTotalStatement(m_cell));
+    qrTotal.open();
+    const qint64 count = qrTotal.fieldByName(QStringLiteral("lines")).asInteger();
+    const Money sum = qrTotal.fieldByName(QStringLiteral("amount")).asMoney();
+    lblLinesTotal->setText(QStringLiteral("Sum of the lines: %1 (%2 lines)").arg(sum.toText()).arg(count));
+    return sum;
+}
+
 void TfrmJournalLines::dbgJournalLinesDblClick()
 {
     const QModelIndex current = dbgJournalLines->currentIndex();
     if (!current.isValid())
         return;
-    TfrmJournalEntryView frmJournalEntryView(model->line(current.row()).headerId, this);
-    ExecModal(frmJournalEntryView);
+    bool changed = false;
+    {
+        TfrmJournalEntryView frmJournalEntryView(model->line(current.row()).headerId, this);
+        ExecModal(frmJournalEntryView);
+        changed = frmJournalEntryView.booksChanged();
+    }
+    if (!changed)
+        return;
+    // A reversal saved from the entry may lie among these lines: they are read again.
+    const int row = current.row();
+    auto* stale = model;
+    model = new JournalLinesModel(*frmMain->fdcMain, m_cell, 200, this);
+    dbgJournalLines->setModel(model);
+    delete stale;
+    ShowLinesTotal();
+    // The trial balance's figure beside the sum was read before the books changed here: it and
+    // the comparison with it no longer hold.
+    lblCellAmount->hide();
+    lblLinesDiffer->hide();
+    if (model->rowCount() > 0)
+        dbgJournalLines->setCurrentIndex(model->index(std::min(row, model->rowCount() - 1), JournalLinesModel::Number));
 }
 
 namespace {

@@ -82,4 +82,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
+
+private:
+    Money ShowLinesTotal();   // shows the sum of the cell's lines on the server, and returns it
+
+    TBCell m_cell;
 };

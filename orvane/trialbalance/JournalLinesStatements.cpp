@@ -83,6 +83,7 @@ const QString LineTables =
 QStringList LineJoinLines()
 {
     return {QStringLiteral("(`transaction details`.`transaction id` = transactions.id)"),
+            QStringLiteral("and (`transaction details`.deleted = \"No\")"),
             QStringLiteral("and (`transaction details`.`account id` = accounts.id)"),
             QStringLiteral("and (accounts.`cost centre id` = `cost centres`.id)"),
             QStringLiteral("and (accounts.`object id` = objects.id)"),
@@ -185,6 +186,7 @@ QStringList JournalLinesPageStatement(const TBCell& cell, const std::optional<Jo
         // that starts from the accounts' lines and sorts them all.
         lines << QStringLiteral("and ((SELECT 1 FROM `transaction details`, accounts, `cost centres`, objects")
               << QStringLiteral("WHERE (`transaction details`.`transaction id` = transactions.id)")
+              << QStringLiteral("and (`transaction details`.deleted = \"No\")")
               << QStringLiteral("and (`transaction details`.`account id` = accounts.id)")
               << QStringLiteral("and (accounts.`cost centre id` = `cost centres`.id)")
               << QStringLiteral("and (accounts.`object id` = objects.id)") << CellConditionLines(cell)

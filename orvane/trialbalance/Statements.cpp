@@ -166,7 +166,8 @@ QStringList AmountsStatement(const PeriodSegments& segments, const QList<int>& c
           << QStringLiteral("WHERE")
           << QStringLiteral("(accounts.`cost centre id` = `cost centres`.id)")
           << QStringLiteral("and (`transaction details`.`account id` = accounts.id)")
-          << QStringLiteral("and (headers.id = `transaction details`.`transaction id`)");
+          << QStringLiteral("and (headers.id = `transaction details`.`transaction id`)")
+          << QStringLiteral("and (`transaction details`.deleted = \"No\")");
     lines << accountCompany;
     lines << QStringLiteral("GROUP BY `transaction details`.`account id`, headers.`segment`");
     return lines;
@@ -218,6 +219,7 @@ QStringList EarlierResultStatement(const QDate& yearStart, const QList<int>& com
               << QStringLiteral("FROM `transaction details`, transactions, accounts, objects")
               << QStringLiteral("WHERE")
               << QStringLiteral("(`transaction details`.`transaction id` = transactions.id)")
+              << QStringLiteral("and (`transaction details`.deleted = \"No\")")
               << QStringLiteral("and (`transaction details`.`account id` = accounts.id)")
               << QStringLiteral("and (objects.id = accounts.`object id`)")
               << QStringLiteral("and (objects.`posting type` = \"Income Statement\")")

@@ -935,6 +935,22 @@ private:
 
     ResultSet run(const QString& sql, const QVector<QVariant>& values)
     {
+        try {
+            return runPrepared(sql, values);
+        } catch (const DbError& e) {
+            // A table changed (a column added by an upgrade) after the statement was prepared:
+            // the server answers with the new columns, which the client refuses for the old
+            // statement. A read is prepared anew and asked once more; nothing was written.
+            if (e.code() != CR_NEW_STMT_METADATA || !onlyReads(sql))
+                throw;
+            if (MYSQL_STMT* stale = m_statements.take(sql))
+                mysql_stmt_close(stale);
+            return runPrepared(sql, values);
+        }
+    }
+
+    ResultSet runPrepared(const QString& sql, const QVector<QVariant>& values)
+    {
         // The answer to a statement prepare cannot carry an error that belongs to the
         // transaction: a cluster node that threw the transaction away just then answers the
         // prepare OK and goes on outside any transaction. The statement would then commit on its

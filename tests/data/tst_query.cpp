@@ -106,6 +106,30 @@ private slots:
         QVERIFY(q.fieldByName("id").asInteger() > 0);   // the new key is in the buffer
     }
 
+    // An upgrade adds a column to a table while the program runs: a read prepared before it
+    // still answers, now with the new column, inside a transaction as outside one.
+    void readPreparedBeforeAColumnWasAdded()
+    {
+        const auto settings = testsupport::freshDatabaseForCurrentTest();
+        auto c = testsupport::connect(settings);
+        c->executeDirect("INSERT INTO companies (`company name`) VALUES ('Alpha Ltd')");
+        Query q(*c);
+        q.sql() << "SELECT * FROM companies WHERE id > 0";
+        q.open();
+        QCOMPARE(q.fields().size(), 2);
+        testsupport::connect(settings)->executeDirect("ALTER TABLE companies ADD COLUMN remark VARCHAR(20) NULL");
+        for (const bool inTransaction : {false, true}) {
+            std::optional<db::Transaction> transaction;
+            if (inTransaction)
+                transaction.emplace(*c);
+            q.close();
+            q.open();
+            QCOMPARE(q.fields().size(), 3);
+            QCOMPARE(q.fieldByName("company name").asString(), QStringLiteral("Alpha Ltd"));
+            QVERIFY(q.fieldByName("remark").isNull());
+        }
+    }
+
     void postInsertsThenUpdatesByKey()
     {
         const auto settings = testsupport::freshDatabaseForCurrentTest();

@@ -53,6 +53,17 @@ QStringList tablesOf(db::Connection& c)
     return tables;
 }
 
+// The columns of `table`, quoted and in order, for a SELECT.
+QString columnsOf(db::Connection& c, const QString& table)
+{
+    QStringList columns;
+    for (const QStringList& row : storedRows(c, QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                                                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1' "
+                                                               "ORDER BY ORDINAL_POSITION").arg(table)))
+        columns << c.quoteName(row[0]);
+    return columns.join(QStringLiteral(", "));
+}
+
 // Every row of every table and every trigger's name, as text to compare two databases by.
 QMap<QString, QStringList> everything(db::Connection& c)
 {
@@ -498,10 +509,13 @@ private slots:
         auto from = testsupport::connect(source);
         auto c = testsupport::connect(target);
         QCOMPARE(ReadSchemaVersion(*c), CurrentSchemaVersion);
+        // Every column the older books had holds the same values; the upgrade's new ones come after.
         for (const QString& table : QStringList{"wp_users", "companies", "access", "cost centres", "accounts", "objects",
-                                     "financial years", "financial periods", "transactions", "transaction details"})
-            QCOMPARE(storedRows(*c, QStringLiteral("SELECT * FROM `%1` ORDER BY id").arg(table)),
-                     storedRows(*from, QStringLiteral("SELECT * FROM `%1` ORDER BY id").arg(table)));
+                                     "financial years", "financial periods", "transactions", "transaction details"}) {
+            const QString columns = columnsOf(*from, table);
+            QCOMPARE(storedRows(*c, QStringLiteral("SELECT %1 FROM `%2` ORDER BY id").arg(columns, table)),
+                     storedRows(*from, QStringLiteral("SELECT %1 FROM `%2` ORDER BY id").arg(columns, table)));
+        }
         QCOMPARE(invariantViolations(*c), QStringList());
     }
 

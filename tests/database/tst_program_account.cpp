@@ -152,7 +152,10 @@ private slots:
             << "INSERT INTO `account year totals` (`account id`, year, `company id`, amount) "
                "VALUES (1, '2025-01-01', 1, 5)";
         QTest::newRow("a journal line removed") << "DELETE FROM `transaction details`";
-        QTest::newRow("a journal entry moved") << "UPDATE transactions SET `transaction date` = '2020-01-01'";
+        QTest::newRow("a journal line removed from the history") << "DELETE FROM `transaction details` WHERE deleted = 'Yes'";
+        QTest::newRow("a journal entry removed") << "DELETE FROM transactions";
+        QTest::newRow("the history changed") << "UPDATE `journal history` SET details = 'nothing happened'";
+        QTest::newRow("the history removed") << "DELETE FROM `journal history`";
         QTest::newRow("the chart changed") << "UPDATE objects SET level = 1";
         QTest::newRow("the schema version changed") << "UPDATE `schema version` SET version = 1";
         QTest::newRow("a table made") << "CREATE TABLE extra (id INT)";
@@ -172,6 +175,86 @@ private slots:
         // What the account may do still works.
         QVERIFY(number(*program, QStringLiteral("SELECT COUNT(*) FROM `account month totals`")) >= 0);
         QVERIFY(number(*program, QStringLiteral("SELECT COUNT(*) FROM `account year totals`")) >= 0);
+    }
+
+    // A posted entry is the books as audited: the database itself refuses the program's account
+    // any change to it, whatever the program sends. Its unposted neighbour may still be corrected.
+    void postedEntryRefusedToTheProgram_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("reason");
+        const QString changed = QStringLiteral("A posted journal entry cannot be changed");
+        const QString linesChanged = QStringLiteral("The lines of a posted journal entry cannot be changed");
+        QTest::newRow("moved to another date") << "UPDATE transactions SET `transaction date` = '2020-01-01' "
+                                                  "WHERE posted = 'Yes'" << changed;
+        QTest::newRow("described anew") << "UPDATE transactions SET `transaction description` = 'Other' "
+                                           "WHERE posted = 'Yes'" << changed;
+        QTest::newRow("set back to unposted") << "UPDATE transactions SET posted = 'No', `posting number` = NULL, "
+                                                 "`posting hash` = NULL WHERE posted = 'Yes'" << changed;
+        QTest::newRow("set back with a small letter") << "UPDATE transactions SET posted = 'no' WHERE posted = 'Yes'"
+                                                      << changed;
+        QTest::newRow("a line's amount by a cent") << "UPDATE `transaction details` SET amount = amount + 0.01 "
+                                                      "WHERE `transaction id` = 1 AND `line nr` = 1" << linesChanged;
+        QTest::newRow("a line marked deleted") << "UPDATE `transaction details` SET deleted = 'Yes' "
+                                                  "WHERE `transaction id` = 1" << linesChanged;
+        QTest::newRow("a line moved under it") << "UPDATE `transaction details` SET `transaction id` = 1 "
+                                                  "WHERE `transaction id` = 2" << linesChanged;
+        QTest::newRow("a line added") << "INSERT INTO `transaction details` (`transaction id`, `line nr`, "
+                                         "`account id`, `line description`, amount) VALUES (1, 3, 10, 'More', 1)"
+                                      << "No line can be added to a posted journal entry";
+        QTest::newRow("an entry stored as posted") << "INSERT INTO transactions (`company id`, `transaction type`, "
+                                                      "`transaction number`, `transaction date`, "
+                                                      "`transaction description`, posted) "
+                                                      "VALUES (1, 'JE', 99, '2025-01-02', 'Posted at once', 'Yes')"
+                                                   << "A journal entry is stored unposted and posted afterwards";
+    }
+
+    void postedEntryRefusedToTheProgram()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, reason);
+        // Entry 1 posted, entry 2 not, each with two lines, as the root account stores them.
+        m_admin->executeDirect(QStringLiteral("DELETE FROM `transaction details` WHERE `transaction id` IN (1, 2)"));
+        m_admin->executeDirect(QStringLiteral("DELETE FROM transactions WHERE id IN (1, 2)"));
+        m_admin->executeDirect(QStringLiteral(
+            "INSERT INTO transactions (id, `company id`, `transaction type`, `transaction number`, `transaction date`, "
+            "`transaction description`, `created by`) VALUES (1, 1, 'JE', 1, '2025-01-02', 'Posted', 1), "
+            "(2, 1, 'JE', 2, '2025-01-03', 'Unposted', 1)"));
+        m_admin->executeDirect(QStringLiteral(
+            "INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount) "
+            "VALUES (1, 1, 10, 'Paid', 12.5), (1, 2, 11, 'Received', -12.5), "
+            "(2, 1, 10, 'Paid', 3), (2, 2, 11, 'Received', -3)"));
+        m_admin->executeDirect(QStringLiteral("UPDATE transactions SET posted = 'Yes', `posted by` = 1, "
+                                              "`posted at` = NOW(), `posting number` = 1, "
+                                              "`posting hash` = REPEAT('0', 64) WHERE id = 1"));
+        const QStringList before = rowsOf(*m_admin, QStringLiteral(
+            "SELECT t.id, posted, `transaction date`, `transaction description`, `line nr`, amount, deleted "
+            "FROM transactions t JOIN `transaction details` d ON d.`transaction id` = t.id ORDER BY d.id"));
+
+        const auto program = testsupport::connect(m_program);
+        QString refusal;
+        try {
+            program->executeDirect(statement);
+        } catch (const db::DbError& e) {
+            refusal = e.message();
+        }
+        QVERIFY2(refusal.contains(reason), qPrintable(QStringLiteral("refused with: ") + refusal));
+        QCOMPARE(rowsOf(*m_admin, QStringLiteral(
+                     "SELECT t.id, posted, `transaction date`, `transaction description`, `line nr`, amount, deleted "
+                     "FROM transactions t JOIN `transaction details` d ON d.`transaction id` = t.id ORDER BY d.id")),
+                 before);
+
+        // The unposted entry is still the program's to correct, and the history to add to.
+        program->executeDirect(QStringLiteral("UPDATE `transaction details` SET deleted = 'Yes' WHERE `transaction id` = 2"));
+        program->executeDirect(QStringLiteral("UPDATE transactions SET `transaction description` = 'Corrected' "
+                                              "WHERE id = 2"));
+        program->executeDirect(QStringLiteral("INSERT INTO `journal history` (`company id`, `transaction id`, action, "
+                                              "`wp_user id`, `changed at`) VALUES (1, 2, 'Edited', 1, '2000-01-01')"));
+        // The history's time is the server's, not what the program sent.
+        QCOMPARE(rowsOf(*m_admin, QStringLiteral("SELECT COUNT(*) FROM `journal history` "
+                                                 "WHERE `changed at` < NOW() - INTERVAL 1 HOUR")),
+                 QStringList{"0"});
+        m_admin->executeDirect(QStringLiteral("DELETE FROM `journal history`"));
     }
 };
 

@@ -488,7 +488,8 @@ private slots:
             "WHERE `transaction details`.`transaction id` = transactions.id ORDER BY transactions.id, `line nr`");
         const QStringList before = rowsOf(*f.db, entries);
         TfrmMain& w = f.start(f.alpha);
-        // February, which today does not lie in: the reversal is dated on its first day.
+        // February, which today does not lie in: the reversal would be dated on its first day, but
+        // never before the entry it reverses.
         const int february = rowsOf(*f.db, QStringLiteral("SELECT id FROM `financial periods` WHERE "
                                                           "`financial year id` = %1 AND `period number` = 2")
                                                .arg(year)).value(0).toInt();
@@ -509,7 +510,7 @@ private slots:
         });
         onDialog<TfrmJournalEntry>(f.dialogs, [&](TfrmJournalEntry& e) {
             QCOMPARE(e.windowTitle(), QStringLiteral("New Journal Entry"));
-            QCOMPARE(e.dtpJournalEntryDate->date(), QDate(2025, 2, 1));
+            QCOMPARE(e.dtpJournalEntryDate->date(), QDate(2025, 2, 10));
             QCOMPARE(e.edtJournalEntryDescription->text(), QStringLiteral("Reversal of JE 7"));
             const QStringList first{"1", "Centre A:100", "Account A:100:11111", "100.11111", "Fee", "-250.75"};
             const QStringList second{"2", "Centre A:100", "Account A:100:41110", "100.41110", "Fee back", "250.75"};
@@ -521,15 +522,16 @@ private slots:
             QCOMPARE(e.lblJournalTotal->text(), QStringLiteral("Journal Total: 0"));
             e.btnOK->click();
         });
+        f.messages.expect(QStringLiteral("The reversal was saved as JE 8."));
         QTest::mouseClick(w.btnJournalLines, Qt::LeftButton);
         QVERIFY(f.dialogs.allConsumed());
 
         const QStringList after = rowsOf(*f.db, entries);
         QCOMPARE(after.mid(0, before.size()), before);
         QCOMPARE(after.mid(before.size()),
-                 (QStringList{QStringLiteral("8|2025-02-01|Reversal of JE 7|1|%1|Fee|-250.75")
+                 (QStringList{QStringLiteral("8|2025-02-10|Reversal of JE 7|1|%1|Fee|-250.75")
                                   .arg(f.accounts["A:100:11111"]),
-                              QStringLiteral("8|2025-02-01|Reversal of JE 7|2|%1|Fee back|250.75")
+                              QStringLiteral("8|2025-02-10|Reversal of JE 7|2|%1|Fee back|250.75")
                                   .arg(f.accounts["A:100:41110"])}));
         // The grid was computed again when the window closed: February nets to nothing.
         QCOMPARE(w.sgTB->cell(TB.OpeningBalance + 2, trialBalanceRow(w.sgTB, 11111, 100)), QStringLiteral("0"));

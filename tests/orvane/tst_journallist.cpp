@@ -196,8 +196,8 @@ private slots:
                                               << QStringList{"Alpha Ltd | JE 5", "Beta Ltd | JE 7", "Alpha Ltd | JE 9"};
     }
 
-    // The find box looks through the selected year, not only the period; Enter in the list shows
-    // the entry read-only; an empty box lists the period again.
+    // The find box looks through the selected year, not only the period; Enter in the list opens
+    // the entry; an empty box lists the period again.
     void findInTheYear()
     {
         QFETCH(QString, company);
@@ -236,15 +236,25 @@ private slots:
 
         if (!found.isEmpty()) {
             QCOMPARE(w.focusWidget(), w.dbgJournalEntries);
+            // Enter opens the first entry found: in the editor, for correcting, when it is Alpha's
+            // JE 6, the one unposted entry dated in the chosen open period; read-only otherwise.
             QString shown;
-            onDialog<TfrmJournalEntryView>(f.dialogs, [&](TfrmJournalEntryView& v) {
-                shown = v.lblCompany->text() + " | " + v.lblJE->text();
-                v.close();
-            });
+            if (company == "Alpha" && found[0] == "Alpha Ltd | JE 6")
+                onDialog<TfrmJournalEntry>(f.dialogs, [&](TfrmJournalEntry& e) {
+                    shown = e.windowTitle() + " | " + e.lblJE->text();
+                    e.reject();
+                });
+            else
+                onDialog<TfrmJournalEntryView>(f.dialogs, [&](TfrmJournalEntryView& v) {
+                    shown = v.lblCompany->text() + " | " + v.lblJE->text();
+                    v.close();
+                });
             QTest::keyClick(w.dbgJournalEntries, Qt::Key_Return);
             QVERIFY(f.dialogs.allConsumed());
-            QCOMPARE(shown, "Company: " + found[0].section(QStringLiteral(" | "), 0, 0) + " | Journal Entry Number: "
-                                + found[0].section(QStringLiteral(" | "), 1, 1));
+            const QString number = found[0].section(QStringLiteral(" | "), 1, 1);
+            QCOMPARE(shown, found[0] == "Alpha Ltd | JE 6"
+                                ? "Edit Journal Entry | " + number
+                                : "Company: " + found[0].section(QStringLiteral(" | "), 0, 0) + " | Journal Entry Number: " + number);
         }
 
         w.edtFindJournalEntry->clear();

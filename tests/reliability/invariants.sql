@@ -155,7 +155,8 @@ FROM accounts
 GROUP BY `object id`, `cost centre id`
 HAVING COUNT(*) > 1;
 
--- an account month total that is not the sum of its lines
+-- A line an edit replaced stays, flagged deleted, and counts in no total.
+-- an account month total that is not the sum of its live lines
 SELECT sums.`account id`, sums.month, sums.`company id`, SUM(sums.amount) AS difference
 FROM (SELECT `account id`, month, `company id`, amount
       FROM `account month totals`
@@ -163,11 +164,12 @@ FROM (SELECT `account id`, month, `company id`, amount
       SELECT d.`account id`, t.`transaction date` - INTERVAL DAYOFMONTH(t.`transaction date`) - 1 DAY,
              t.`company id`, -d.amount
       FROM `transaction details` d
-      JOIN transactions t ON t.id = d.`transaction id`) AS sums
+      JOIN transactions t ON t.id = d.`transaction id`
+      WHERE d.deleted = 'No') AS sums
 GROUP BY sums.`account id`, sums.month, sums.`company id`
 HAVING SUM(sums.amount) <> 0;
 
--- an account year total that is not the sum of its lines
+-- an account year total that is not the sum of its live lines
 SELECT sums.`account id`, sums.year, sums.`company id`, SUM(sums.amount) AS difference
 FROM (SELECT `account id`, year, `company id`, amount
       FROM `account year totals`
@@ -175,6 +177,18 @@ FROM (SELECT `account id`, year, `company id`, amount
       SELECT d.`account id`, t.`transaction date` - INTERVAL DAYOFYEAR(t.`transaction date`) - 1 DAY,
              t.`company id`, -d.amount
       FROM `transaction details` d
-      JOIN transactions t ON t.id = d.`transaction id`) AS sums
+      JOIN transactions t ON t.id = d.`transaction id`
+      WHERE d.deleted = 'No') AS sums
 GROUP BY sums.`account id`, sums.year, sums.`company id`
 HAVING SUM(sums.amount) <> 0;
+
+-- a posted journal entry without its place in the company's chain, or an unposted one with one
+SELECT id, `company id`, posted, `posting number`, `posting hash`
+FROM transactions
+WHERE (posted = 'Yes') <> (`posting number` IS NOT NULL AND `posting hash` IS NOT NULL AND `posted by` IS NOT NULL);
+
+-- an entry reversed by an entry dated before it
+SELECT r.id, r.reverses
+FROM transactions r
+JOIN transactions o ON o.id = r.reverses
+WHERE r.`transaction date` < o.`transaction date` OR r.`company id` <> o.`company id`;

@@ -416,11 +416,26 @@ private slots:
         QTest::newRow("month total off by a cent")
             << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"), line.arg(7).arg(2).arg("-10").arg("No"),
                            "UPDATE `account month totals` SET amount = amount + 0.01"}
-            << "an account month total that is not the sum of its lines";
+            << "an account month total that is not the sum of its live lines";
         QTest::newRow("month total missing")
             << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"), line.arg(7).arg(2).arg("-9").arg("No"),
                            "DELETE FROM `account month totals`"}
-            << "an account month total that is not the sum of its lines";
+            << "an account month total that is not the sum of its live lines";
+        QTest::newRow("a replaced line still counted")
+            << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"), line.arg(7).arg(2).arg("-10").arg("No"),
+                           "DROP TRIGGER `account month totals line changed`",
+                           "UPDATE `transaction details` SET deleted = 'Yes' WHERE `line nr` = 1"}
+            << "an account month total that is not the sum of its live lines";
+        QTest::newRow("posted outside the chain")
+            << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"), line.arg(7).arg(2).arg("-10").arg("No"),
+                           "UPDATE transactions SET posted = 'Yes', `posted by` = 1"}
+            << "a posted journal entry without its place in the company's chain, or an unposted one with one";
+        QTest::newRow("reversal dated before its entry")
+            << QStringList{header.arg(7).arg(1), line.arg(7).arg(1).arg("10").arg("No"), line.arg(7).arg(2).arg("-10").arg("No"),
+                           header.arg(8).arg(2), line.arg(8).arg(1).arg("-10").arg("No"), line.arg(8).arg(2).arg("10").arg("No"),
+                           "UPDATE transactions SET reverses = 7, `transaction date` = `transaction date` - INTERVAL 1 DAY "
+                           "WHERE id = 8"}
+            << "an entry reversed by an entry dated before it";
         QTest::newRow("number twice")
             << QStringList{"ALTER TABLE transactions DROP INDEX uq_transaction_number", header.arg(7).arg(4),
                            header.arg(8).arg(4), line.arg(7).arg(1).arg("0").arg("No"), line.arg(8).arg(1).arg("0").arg("No")}
@@ -563,7 +578,7 @@ private slots:
         // The invariants, run after the case, compare every total with its lines; headers and
         // lines left unbalanced here on purpose are not the point.
         const QStringList off = invariantViolations(*c).filter(
-            QStringLiteral("an account month total that is not the sum of its lines: "));
+            QStringLiteral("an account month total that is not the sum of its live lines: "));
         QCOMPARE(off, QStringList());
         m_checked = true;
     }

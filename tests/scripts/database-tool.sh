@@ -38,6 +38,9 @@ VALUES (1, 1, 'JE', 1, '2024-12-31', 'a'), (2, 1, 'JE', 2, '2025-01-01', 'b'), (
 INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount)
 VALUES (1, 1, 10, '', 100.10), (1, 2, 11, '', -100.10), (2, 1, 10, '', 0.01), (2, 2, 11, '', -0.01),
        (3, 1, 10, '', 7), (3, 2, 12, '', -7);
+-- Lines an earlier save replaced: kept, flagged deleted, and counted in no total from version 6.
+INSERT INTO `transaction details` (`transaction id`, `line nr`, `account id`, `line description`, amount, deleted)
+VALUES (2, 1, 12, 'replaced', 5, 'Yes'), (2, 2, 11, 'replaced', -5, 'Yes');
 SQL
 }
 
@@ -54,7 +57,8 @@ differences() {   # database, [year]
       UNION ALL
       SELECT d.\`account id\`, t.\`transaction date\` - INTERVAL $day(t.\`transaction date\`) - 1 DAY,
              t.\`company id\`, -d.amount
-      FROM \`transaction details\` d JOIN transactions t ON t.id = d.\`transaction id\`) AS s
+      FROM \`transaction details\` d JOIN transactions t ON t.id = d.\`transaction id\`
+      WHERE d.deleted = 'No') AS s
     GROUP BY s.a, s.p, s.c HAVING SUM(s.amount) <> 0" || echo "the $kind totals cannot be read"
 }
 year_differences() { differences "$1" year; }
@@ -79,14 +83,15 @@ expect_totals() {   # database, what happened, what the table must hold
   [ -z "$diff" ] || fail "$2: the year totals differ from the lines: $diff"
 }
 # The indexes the upgrades add: those through which a trial balance amount's journal lines are
-# reached by date, and the one through which its month totals are reached by company and month.
+# reached by date, the one through which its month totals are reached by company and month, and
+# the unique keys that let an entry be reversed once and number a company's posted entries.
 indexes() {
   sql "$1" -N -e "SELECT IFNULL(GROUP_CONCAT(DISTINCT INDEX_NAME ORDER BY INDEX_NAME), '') FROM information_schema.STATISTICS
                   WHERE TABLE_SCHEMA = '$1' AND INDEX_NAME IN ('ix_transaction_company_date_number',
                         'ix_transaction_date_number', 'ix_detail_transaction_line_account',
-                        'ix_month_totals_company_month')"
+                        'ix_month_totals_company_month', 'uq_transaction_reverses', 'uq_transaction_posting_number')"
 }
-added_indexes=ix_detail_transaction_line_account,ix_month_totals_company_month,ix_transaction_company_date_number,ix_transaction_date_number
+added_indexes=ix_detail_transaction_line_account,ix_month_totals_company_month,ix_transaction_company_date_number,ix_transaction_date_number,uq_transaction_posting_number,uq_transaction_reverses
 upgraded_totals="10 2024-12-01 1 100.10;10 2025-01-01 1 0.01;10 2025-01-01 2 7.00;11 2024-12-01 1 -100.10;11 2025-01-01 1 -0.01;12 2025-01-01 2 -7.00;"
 
 case_create_then_check() {

@@ -11,15 +11,23 @@ QString companyCondition(const QString& column, int companyId)
     return companyId == 0 ? QString() : QStringLiteral(" WHERE %1 = %2").arg(column).arg(companyId);
 }
 
-QString linesOfMonths(int companyId)
+// The journal lines by month; from version 6 on only the live ones (a correction keeps the lines
+// it replaced, flagged deleted, and the totals leave them out).
+QString linesOfMonths(int companyId, bool liveOnly)
 {
+    QString condition = companyCondition(QStringLiteral("transactions.`company id`"), companyId);
+    if (liveOnly)
+        condition += (condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+            + QStringLiteral("`transaction details`.deleted = 'No'");
     return QStringLiteral("SELECT `transaction details`.`account id` AS a, transactions.`transaction date` - "
                           "INTERVAL DAYOFMONTH(transactions.`transaction date`) - 1 DAY AS p, "
                           "transactions.`company id` AS c, `transaction details`.amount "
                           "FROM `transaction details` "
                           "JOIN transactions ON transactions.id = `transaction details`.`transaction id`")
-        + companyCondition(QStringLiteral("transactions.`company id`"), companyId);
+        + condition;
 }
+QString everyLineOfMonths(int companyId) { return linesOfMonths(companyId, false); }
+QString liveLinesOfMonths(int companyId) { return linesOfMonths(companyId, true); }
 
 QString monthsOfYears(int companyId)
 {
@@ -44,10 +52,11 @@ const QString PeriodsOfTheMonth = QStringLiteral(
 
 } // namespace
 
-const TotalsKind& MonthTotals()
+const TotalsKind& MonthTotals(int schemaVersion)
 {
-    static const TotalsKind kind{QStringLiteral("account month totals"), QStringLiteral("month"), linesOfMonths};
-    return kind;
+    static const TotalsKind every{QStringLiteral("account month totals"), QStringLiteral("month"), everyLineOfMonths};
+    static const TotalsKind live{QStringLiteral("account month totals"), QStringLiteral("month"), liveLinesOfMonths};
+    return schemaVersion >= FirstVersionWithLiveLines ? live : every;
 }
 
 const TotalsKind& YearTotals()

@@ -19,7 +19,11 @@ struct TotalsKind {
     // condition is left out): the account as a, the period as p, the company as c, the amount.
     QString (*source)(int companyId);
 };
-const TotalsKind& MonthTotals();   // each the sum of the journal lines of its month
+// The schema version from which a correction's replaced lines stay, flagged deleted, and the
+// month totals count the live lines only.
+constexpr int FirstVersionWithLiveLines = 6;
+const TotalsKind& MonthTotals(int schemaVersion);   // each the sum of the journal lines of its month
+
 const TotalsKind& YearTotals();    // each the sum of the month totals of its calendar year
 
 // The statement of the totals of `kind` that differ from their source: a, p, c, `source sum`

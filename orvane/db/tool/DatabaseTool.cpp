@@ -79,8 +79,15 @@ QStringList namedRows(db::Connection& c, const QStringList& lines, const QString
 const QString LineMonth = QStringLiteral(
     "transactions.`transaction date` - INTERVAL DAYOFMONTH(transactions.`transaction date`) - 1 DAY");
 
+// Which lines the month totals count: every line up to version 5, the live ones (an edit's
+// replaced lines stay, flagged deleted) from version 6 on.
+QString CountedLines(int version)
+{
+    return version >= FirstVersionWithLiveLines ? QStringLiteral("WHERE (`transaction details`.deleted = \"No\")") : QString();
+}
+
 // Per account, month and company where the month totals and the lines disagree, by how much.
-QStringList totalsDifferentFromLines(db::Connection& c)
+QStringList totalsDifferentFromLines(db::Connection& c, int version)
 {
     return namedRows(c,
                      {QStringLiteral("SELECT sums.`account id`, sums.month, sums.`company id`, SUM(sums.amount)"),
@@ -89,7 +96,8 @@ QStringList totalsDifferentFromLines(db::Connection& c)
                       QStringLiteral("      SELECT `transaction details`.`account id`, ") + LineMonth + QStringLiteral(","),
                       QStringLiteral("             transactions.`company id`, -`transaction details`.amount"),
                       QStringLiteral("      FROM `transaction details`"),
-                      QStringLiteral("      JOIN transactions ON transactions.id = `transaction details`.`transaction id`) AS sums"),
+                      QStringLiteral("      JOIN transactions ON transactions.id = `transaction details`.`transaction id`"),
+                      CountedLines(version) + QStringLiteral(") AS sums"),
                       QStringLiteral("GROUP BY sums.`account id`, sums.month, sums.`company id`"),
                       QStringLiteral("HAVING SUM(sums.amount) <> 0"),
                       QStringLiteral("ORDER BY 1, 2, 3")},
@@ -138,7 +146,7 @@ QStringList headersWithoutMonth(db::Connection& c)
                      QStringLiteral("journal entry id %1 (company %2, %3 %4) is dated %5"));
 }
 
-void fillMonthTotals(db::Connection& c)
+void fillMonthTotals(db::Connection& c, int version)
 {
     c.executeDirect(QStringLiteral("DELETE FROM `account month totals`"));
     c.executeDirect(QStringList{
@@ -147,6 +155,7 @@ void fillMonthTotals(db::Connection& c)
         QStringLiteral("       transactions.`company id`, SUM(`transaction details`.amount)"),
         QStringLiteral("FROM `transaction details`"),
         QStringLiteral("JOIN transactions ON transactions.id = `transaction details`.`transaction id`"),
+        CountedLines(version),
         QStringLiteral("GROUP BY 1, 2, 3")}.join(QLatin1Char('\n')));
 }
 
@@ -170,6 +179,8 @@ constexpr AddedIndex addedIndexes[] = {
     {3, "ix_transaction_date_number"},
     {3, "ix_detail_transaction_line_account"},
     {5, "ix_month_totals_company_month"},
+    {6, "uq_transaction_reverses"},
+    {6, "uq_transaction_posting_number"},
 };
 
 // The indexes a database at `version` should have and does not.
@@ -210,7 +221,8 @@ const QList<UpgradeStep>& upgradeSteps()
           QStringLiteral("account month totals"), QStringLiteral("schema version")},
          QStringLiteral("These journal entries have a date without a month or day, so their lines cannot be "
                         "totalled by month"),
-         headersWithoutMonth, fillMonthTotals, totalsDifferentFromLines},
+         headersWithoutMonth, [](db::Connection& c) { fillMonthTotals(c, 2); },
+         [](db::Connection& c) { return totalsDifferentFromLines(c, 2); }},
         // The indexes (here and in version 5) are built while users go on saving (an index is made
         // beside the table, and a save meanwhile is added to it as well): only raising the version
         // holds a table.
@@ -226,6 +238,20 @@ const QList<UpgradeStep>& upgradeSteps()
         {5, QStringLiteral("the index that reaches the month totals by company and month"),
          {QStringLiteral("schema version")}, QString(), nothingUnconvertible, nothingToFill,
          [](db::Connection& c) { return indexesMissing(c, 5); }},
+        // The month totals' triggers are made anew to count live lines only, and the totals are
+        // filled again so: the lines and headers are held meanwhile, as for version 4. The new
+        // columns and indexes come before, while users go on saving.
+        {6, QStringLiteral("editing, posting, the chain of posted entries and the journal history"),
+         {QStringLiteral("transaction details"), QStringLiteral("transactions"), QStringLiteral("account month totals"),
+          QStringLiteral("account year totals"), QStringLiteral("journal history"), QStringLiteral("schema version")},
+         QString(), nothingUnconvertible,
+         [](db::Connection& c) {
+             fillMonthTotals(c, 6);
+             fillYearTotals(c);
+         },
+         [](db::Connection& c) {
+             return indexesMissing(c, 6) + totalsDifferentFromLines(c, 6) + yearTotalsDifferentFromMonths(c);
+         }},
     };
     return steps;
 }
@@ -468,7 +494,7 @@ QStringList checkDatabase(db::Connection& c, const SchemaScript& schema)
     problems << indexesMissing(c, found);
     problems << linesWithoutHeader(c);
     if (tables.contains(QStringLiteral("account month totals")))
-        problems << DifferingTotalsNamed(c, MonthTotals(), 0, RowsNamed);
+        problems << DifferingTotalsNamed(c, MonthTotals(found), 0, RowsNamed);
     if (tables.contains(QStringLiteral("account month totals")) && tables.contains(QStringLiteral("account year totals")))
         problems << DifferingTotalsNamed(c, YearTotals(), 0, RowsNamed);
     return problems;
@@ -481,7 +507,9 @@ namespace {
 // What the program's account may do to each table. The program adds and changes rows through
 // its registers, registration and the journal and never removes one; it only reads the chart,
 // the published files, the schema version and the month and year totals, which the triggers alone keep
-// (a row changed by hand would part them from the lines). Every table of the schema is named.
+// (a row changed by hand would part them from the lines). The journal history only grows. A
+// journal entry's header and lines are changed while it is unposted; once posted, the triggers
+// refuse every change. Every table of the schema is named.
 struct TablePrivileges {
     const char* table;
     const char* privileges;
@@ -496,12 +524,13 @@ const TablePrivileges ProgramAccountPrivileges[] = {
     {"accounts", "SELECT, INSERT, UPDATE"},
     {"financial years", "SELECT, INSERT, UPDATE"},
     {"financial periods", "SELECT, INSERT, UPDATE"},
-    {"transactions", "SELECT, INSERT"},
+    {"transactions", "SELECT, INSERT, UPDATE"},
     {"transaction details", "SELECT, INSERT, UPDATE"},
     {"file list", "SELECT"},
     {"account month totals", "SELECT"},
     {"account year totals", "SELECT"},
     {"schema version", "SELECT"},
+    {"journal history", "SELECT, INSERT"},
 };
 
 // Every right a table can be granted on MariaDB.

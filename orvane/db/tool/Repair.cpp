@@ -78,13 +78,13 @@ int repairTotals(db::Connection& c, int latestVersion, const Say& say)
     for (const int company : companiesOfTheBooks(c)) {
         db::Transaction transaction(c);
         const QString name = holdCompany(c, company);
-        const QStringList months = DifferingTotalsNamed(c, MonthTotals(), company, RowsSaid);
+        const QStringList months = DifferingTotalsNamed(c, MonthTotals(latestVersion), company, RowsSaid);
         const QStringList years = DifferingTotalsNamed(c, YearTotals(), company, RowsSaid);
         if (months.isEmpty() && years.isEmpty())
             continue;
-        mendTotals(c, MonthTotals(), company);
+        mendTotals(c, MonthTotals(latestVersion), company);
         mendTotals(c, YearTotals(), company);
-        if (!DifferingTotalsNamed(c, MonthTotals(), company, 1).isEmpty()
+        if (!DifferingTotalsNamed(c, MonthTotals(latestVersion), company, 1).isEmpty()
             || !DifferingTotalsNamed(c, YearTotals(), company, 1).isEmpty())
             throw std::runtime_error(QStringLiteral("the totals of %1 still differ after mending; nothing of the "
                                                     "company was changed")

@@ -24,7 +24,8 @@ public:
     // The name a CREATE TABLE or CREATE TRIGGER statement makes; empty for any other statement.
     static QString createdTable(const QString& statement);
     static QString createdTrigger(const QString& statement);
-    // Whether the statement is an ALTER TABLE, which in this file only adds and drops indexes.
+    // Whether the statement is an ALTER TABLE, which in this file only adds indexes and columns
+    // (the last, which the server adds in place) and drops indexes.
     static bool changesIndexes(const QString& statement);
 
 private:

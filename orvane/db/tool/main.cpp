@@ -5,6 +5,7 @@
 #include "BackupCommands.h"
 #include "DatabaseTool.h"
 #include "Repair.h"
+#include "VerifyBooks.h"
 
 #include "orvane/db/SchemaVersion.h"
 #include "shared/Settings.h"
@@ -57,6 +58,10 @@ Commands:
   restore FILE   restore a backup into an empty database (made when missing), upgrade it when
                  the backup is older, and check it; --replace --yes replaces a database's
                  tables. Grants are not part of a backup: run grant afterwards
+  verify-books   recompute every company's chain of posted journal entries: one line per
+                 company whose chain is intact; otherwise the first entry whose content no
+                 longer matches its hash, each entry changed after posting and each gap in the
+                 numbers of posted entries (exit code 1)
 
 Connection (a settings file in the [Database] format of "Orvane Accounting.ini"; options
 given as well take the place of its values):
@@ -78,7 +83,8 @@ given as well take the place of its values):
 Exit codes:
   0  done; for check: every invariant holds
   1  check: the database breaks an invariant (each is printed); verify: the file is not a
-     sound backup; restore: the restored database breaks an invariant
+     sound backup; restore: the restored database breaks an invariant; verify-books: a chain
+     is broken (each fault is printed)
   2  wrong use: an unknown command or option, unusable settings or password file
   3  the server could not be reached or refused a statement; an upgrade keeps the steps it
      finished, and the version says which (run it again)
@@ -171,7 +177,8 @@ int main(int argc, char* argv[])
     const QStringList words = parser.positionalArguments();
     const QString command = words.value(0);
     const QStringList commands{QStringLiteral("create"), QStringLiteral("upgrade"), QStringLiteral("check"),
-                               QStringLiteral("grant"), QStringLiteral("repair")};
+                               QStringLiteral("grant"), QStringLiteral("repair"),
+                               QStringLiteral("verify-books")};
     if (!commands.contains(command) && !dbtool::isBackupCommand(command))
         return wrongUse(command.isEmpty() ? QStringLiteral("no command given")
                                           : QStringLiteral("unknown command \"%1\"").arg(command));
@@ -254,6 +261,11 @@ int main(int argc, char* argv[])
             dbtool::repairTotals(*c, CurrentSchemaVersion, say);
         } else if (command == QLatin1String("grant")) {
             dbtool::grantProgramAccount(*c, connection.database, schema, *account, say);
+        } else if (command == QLatin1String("verify-books")) {
+            const dbtool::BooksVerdict verdict = dbtool::verifyBooks(*c);
+            for (const QString& line : verdict.lines)
+                out() << line << "\n";
+            return verdict.intact ? Done : Broken;
         } else {
             const QStringList problems = dbtool::checkDatabase(*c, schema);
             for (const QString& problem : problems)
