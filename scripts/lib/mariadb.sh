@@ -8,6 +8,10 @@ mariadb_paths() {   # $1 = base folder
   MDB_SOCKET="$MDB_BASE/mariadb.sock"
   MDB_PID="$MDB_BASE/mariadb.pid"
   MDB_LOG="$MDB_BASE/mariadb.log"
+  # A server removes every file named #sql* in its temporary folder when it starts: each server
+  # has a folder of its own, so that starting one never deletes another's on-disk temporary tables
+  # under a statement it is running.
+  MDB_TMP="$MDB_BASE/tmp"
 }
 
 mariadb_running() {   # $1 = base folder
@@ -20,14 +24,14 @@ mariadb_running() {   # $1 = base folder
 mariadb_start() {   # $1 = base folder, rest = further mariadbd options
   mariadb_paths "$1"; shift
   if mariadb_running "$MDB_BASE"; then return 0; fi
-  mkdir -p "$MDB_BASE"
+  mkdir -p "$MDB_BASE" "$MDB_TMP"
   if [ ! -d "$MDB_DATA/mysql" ]; then
     mariadb-install-db --no-defaults --datadir="$MDB_DATA" --user="$(id -un)" \
       --auth-root-authentication-method=normal --skip-test-db >"$MDB_BASE/install.log" 2>&1 \
       || { cat "$MDB_BASE/install.log" >&2; return 1; }
   fi
   rm -f "$MDB_SOCKET"
-  mariadbd --no-defaults --datadir="$MDB_DATA" --socket="$MDB_SOCKET" --pid-file="$MDB_PID" \
+  mariadbd --no-defaults --datadir="$MDB_DATA" --socket="$MDB_SOCKET" --pid-file="$MDB_PID" --tmpdir="$MDB_TMP" \
     --skip-networking --user="$(id -un)" --log-error="$MDB_LOG" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --innodb-buffer-pool-size=128M \

@@ -27,6 +27,13 @@ expect() {   # what happened, the setting it must have left
 
 mariadb_start_books "$folder"
 expect "started for the books" 1
+# Its temporary tables stay in its own folder: a server starting elsewhere clears only its own.
+tmpdir=$(mariadb_sql "$folder" -N -e 'SELECT @@GLOBAL.tmpdir')
+echo "temporary folder: $tmpdir"
+if [ "$tmpdir" != "$(realpath "$folder")/tmp" ]; then
+  echo "expected $(realpath "$folder")/tmp" >&2
+  exit 1
+fi
 mariadb_stop "$folder"
 
 mariadb_start "$folder" --innodb-flush-log-at-trx-commit=2
