@@ -13,6 +13,7 @@
 #include "tests/reliability/Saver.h"
 
 #include "base/Money.h"
+#include "orvane/journal/EntryLife.h"
 #include "orvane/main/Startup.h"
 #include "platform/ui/ComboId.h"
 #include "shared/Settings.h"
@@ -33,6 +34,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +52,8 @@ struct Tally {
     int violations = 0;
     int refused = 0;   // saves whose user was told they were not saved
     int partial = 0;   // saves stored in part
+    int posts = 0;     // postings of one entry asked for
+    int postsRefused = 0;
     bool nodesEqual = true;
 } tally;
 
@@ -116,7 +121,7 @@ QStringList contents(db::Connection& c)
     QStringList tables;
     for (const char* table : {"wp_users", "wp_usermeta", "companies", "access", "`cost centres`", "accounts",
                               "`financial years`", "`financial periods`", "transactions", "`transaction details`",
-                              "`account month totals`", "`account year totals`"})
+                              "`account month totals`", "`account year totals`", "`journal history`"})
         tables << QLatin1String(table) + u' '
                       + storedRows(c, QStringLiteral("CHECKSUM TABLE ") + QLatin1String(table)).value(0).value(1);
     return tables;
@@ -254,7 +259,8 @@ private slots:
     void cleanupTestCase()
     {
         const QString line = QStringLiteral("cluster: %1 saves, refused %2 of %1, %3 stored in part, %4 node kills, "
-                                            "%5 lost, %6 duplicated, %7 invariant violations, nodes equal: %8")
+                                            "%5 lost, %6 duplicated, %7 invariant violations, nodes equal: %8; "
+                                            "%9 postings, refused %10")
                                  .arg(tally.saves)
                                  .arg(tally.refused)
                                  .arg(tally.partial)
@@ -262,7 +268,9 @@ private slots:
                                  .arg(tally.lost)
                                  .arg(tally.duplicated)
                                  .arg(tally.violations)
-                                 .arg(tally.nodesEqual ? "yes" : "no");
+                                 .arg(tally.nodesEqual ? "yes" : "no")
+                                 .arg(tally.posts)
+                                 .arg(tally.postsRefused);
         std::printf("%s\n", line.toUtf8().constData());
         QFile summary(QStringLiteral(CLUSTER_SUMMARY));
         if (summary.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -470,6 +478,91 @@ private slots:
         }
         if (races > 1)
             qInfo("%d races, none stored in part", races);
+    }
+
+    // Two users post the same company's entries one at a time, each through a node of their
+    // own: every posting takes the company's chain head, a row both nodes write. A posting that
+    // loses to the other node's begins again as a save does; one refused after its last attempt
+    // leaves its entry unposted. Afterwards each node holds one unbroken chain that verify-books
+    // finds intact, and every entry is posted once or not at all.
+    void postingThroughTwoNodes()
+    {
+        // A name of its own each run: a node may still hold the triggers of a database of the same
+        // name dropped and made again through another node, and refuse with them for a while.
+        const QString database = QStringLiteral("posting_%1").arg(QCoreApplication::applicationPid());
+        const Books books(database, true, true);
+        const QString account = QStringLiteral("SELECT accounts.id FROM accounts JOIN `cost centres` c ON "
+                                               "c.id = accounts.`cost centre id` WHERE c.`company id` = %1 AND "
+                                               "c.`cost centre number` = %2");
+        const int first = firstCell(*books.db, account.arg(books.alpha).arg(100)).toInt();
+        const int second = firstCell(*books.db, account.arg(books.alpha).arg(200)).toInt();
+        const int entries = 60;
+        QList<qint64> headers;
+        for (int e = 1; e <= entries; ++e)
+            headers << sample::addEntry(*books.db, books.alpha, 100 + e, QDate::currentDate(),
+                                        {{first, QStringLiteral("%1.00").arg(e), QStringLiteral("Posted")},
+                                         {second, QStringLiteral("-%1.00").arg(e), QStringLiteral("Posted")}},
+                                        QStringLiteral("Posting race %1").arg(e));
+        QVERIFY(nodesSettled());
+
+        // Each poster takes the entries in turn, the other from the other end, so that they
+        // meet in the middle and then post the same entries at the same moment.
+        struct Poster {
+            int node = 0;
+            QList<qint64> order;
+            int posted = 0, refused = 0, already = 0;
+            QStringList errors;
+        };
+        Poster a, b;
+        a.node = 1;
+        a.order = headers;
+        b.node = 2;
+        std::reverse_copy(headers.cbegin(), headers.cend(), std::back_inserter(b.order));
+        const auto post = [&](Poster& poster, qint64 user) {
+            auto c = onNode(poster.node, database);
+            for (qint64 header : poster.order) {
+                try {
+                    poster.posted += PostJournalEntries(*c, books.alpha, {header}, user);
+                } catch (const JournalEntryRefused&) {
+                    ++poster.already;   // the other had posted it
+                } catch (const db::DbError& e) {
+                    ++poster.refused;
+                    poster.errors << QString::fromUtf8(e.what());
+                }
+            }
+        };
+        const qint64 conflictsBefore = conflicts();
+        std::thread other([&] { post(b, books.bert); });
+        post(a, books.annie);
+        other.join();
+        QVERIFY(nodesSettled());
+
+        tally.posts += int(a.order.size() + b.order.size());
+        tally.postsRefused += a.refused + b.refused;
+        qInfo("posting through two nodes: %d and %d posted, %d and %d found posted by the other, %d and %d refused "
+              "after their last attempt (%s); %lld postings lost to the other node's and made again",
+              a.posted, b.posted, a.already, b.already, a.refused, b.refused,
+              qPrintable((a.errors + b.errors).mid(0, 3).join(QStringLiteral(" / "))), conflicts() - conflictsBefore);
+        const qint64 posted = firstCell(*books.db, QStringLiteral("SELECT COUNT(*) FROM transactions WHERE posted = "
+                                                                  "'Yes'")).toLongLong();
+        QCOMPARE(posted, qint64(a.posted + b.posted));
+        QVERIFY2(posted >= entries - a.refused - b.refused, "an entry neither poster posted stayed unposted");
+        QVERIFY(posted > 0);
+        checkEveryNode(database);
+        for (int n = 1; n <= Nodes; ++n) {
+            QProcess tool;
+            tool.setProcessChannelMode(QProcess::MergedChannels);
+            tool.start(QStringLiteral(DATABASE_TOOL),
+                       {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                        QString::number(FirstPort + n), QStringLiteral("--user"), QStringLiteral("root"),
+                        QStringLiteral("--database"), database, QStringLiteral("verify-books")});
+            QVERIFY(tool.waitForFinished(120000));
+            const QString said = QString::fromUtf8(tool.readAll());
+            QVERIFY2(tool.exitCode() == 0, qPrintable(QStringLiteral("node %1: ").arg(n) + said));
+            QVERIFY2(said.contains(QStringLiteral("\"Alpha Ltd\": %1 posted entries, chain intact").arg(posted)),
+                     qPrintable(said));
+        }
+        db::Connection::openMariaDb(nodesFrom(1, {}))->executeDirect(QStringLiteral("DROP DATABASE ") + database);
     }
 
     // A save on node 1 is held just after its first write while the same save made through
