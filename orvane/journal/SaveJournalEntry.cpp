@@ -182,8 +182,9 @@ int RetriedAfterLosing(const std::function<int()>& attempt)
             if (tried == JournalSaveAttempts)
                 throw;
         }
-#include "base/Dates.h"
-
+        // The transaction has been rolled back; the next attempt draws a fresh number, after the
+        // pause that keeps saves which collided from beginning again in step.
+        db::pauseBeforeAttempt(tried);
     }
 }
 
