@@ -1224,6 +1224,41 @@ private slots:
         QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM `financial periods`"), QStringList{"12"});
     }
 
+    // The year and its periods are stored but the list cannot be read back: the user sees the
+    // error and presses OK again. The dialog knows the year is its own: it is neither refused as
+    // a description in use nor stored twice.
+    void yearStoredButNotListedIsNotRefusedOnOkAgain()
+    {
+        Registers f;
+        const int alpha = f.adminCompany("Alpha Ltd");
+        TfrmMain& w = f.start(alpha);
+        onDialog<TfrmFinancialYears>(f.dialogs, [&](TfrmFinancialYears& list) {
+            onDialog<TfrmFinancialYear>(f.dialogs, [&](TfrmFinancialYear& editor) {
+                calculateFrom(f, editor, QDate(2018, 3, 1));
+                editor.edtFinancialYearDescription->setText("FY 2018/19");
+                f.messages.expect(QStringLiteral("Table '%1.financial years' doesn't exist").arg(f.server.database));
+                {
+                    Rival away(*w.fdcMain,
+                               [&] { f.db->executeDirect("RENAME TABLE `financial years` TO `financial years away`"); });
+                    click(editor.btnOk);
+                    QVERIFY(away.wrote());
+                }
+                QVERIFY(editor.isVisible());
+                f.db->executeDirect("RENAME TABLE `financial years away` TO `financial years`");
+                click(editor.btnOk);
+                QVERIFY(!editor.isVisible());
+            });
+            click(list.btnNewFinancialYear);
+            list.close();
+        });
+        w.acFinancialYearsExecute();
+        QVERIFY(f.messages.allConsumed());
+        QCOMPARE(rowsOf(*f.db, "SELECT `financial year description`, (SELECT COUNT(*) FROM `financial periods` p "
+                               "WHERE p.`financial year id` = y.id) FROM `financial years` y WHERE `company id` = "
+                               + QString::number(alpha)),
+                 QStringList{"FY 2018/19|12"});
+    }
+
     void yearDescriptionTakenDuringTheSave()
     {
         Registers f;
