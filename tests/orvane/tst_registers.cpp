@@ -126,6 +126,22 @@ void calculateFrom(MainWindowFixture& f, TfrmFinancialYear& editor, const QDate&
     click(editor.btnCalculate);
 }
 
+// A new year FY 2018/19 from 1 March 2018, calculated in the year editor opened from the list,
+// then `ok` presses OK and does what follows; the list is closed after.
+void saveNewYear(MainWindowFixture& f, TfrmMain& w, const std::function<void(TfrmFinancialYear&)>& ok)
+{
+    onDialog<TfrmFinancialYears>(f.dialogs, [&](TfrmFinancialYears& list) {
+        onDialog<TfrmFinancialYear>(f.dialogs, [&](TfrmFinancialYear& editor) {
+            calculateFrom(f, editor, QDate(2018, 3, 1));
+            editor.edtFinancialYearDescription->setText("FY 2018/19");
+            ok(editor);
+        });
+        click(list.btnNewFinancialYear);
+        list.close();
+    });
+    w.acFinancialYearsExecute();
+}
+
 QVector<PeriodRow> periodRows(const QStringList& rows)
 {
     QVector<PeriodRow> grid;
@@ -1202,23 +1218,16 @@ private slots:
                             "BEGIN IF NEW.`period number` = 3 THEN "
                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
         QStringList afterFailure;
-        onDialog<TfrmFinancialYears>(f.dialogs, [&](TfrmFinancialYears& list) {
-            onDialog<TfrmFinancialYear>(f.dialogs, [&](TfrmFinancialYear& editor) {
-                calculateFrom(f, editor, QDate(2018, 3, 1));
-                editor.edtFinancialYearDescription->setText("FY 2018/19");
-                f.messages.expect("Financial year could not be saved.  Please try again.");
-                click(editor.btnOk);
-                QVERIFY(editor.isVisible());   // the user may correct and try again
-                afterFailure = rowsOf(*f.db, "SELECT (SELECT COUNT(*) FROM `financial years`), "
-                                             "(SELECT COUNT(*) FROM `financial periods`)");
-                f.db->executeDirect("DROP TRIGGER refuse_period");
-                click(editor.btnOk);
-                QVERIFY(!editor.isVisible());
-            });
-            click(list.btnNewFinancialYear);
-            list.close();
+        saveNewYear(f, w, [&](TfrmFinancialYear& editor) {
+            f.messages.expect("Financial year could not be saved.  Please try again.");
+            click(editor.btnOk);
+            QVERIFY(editor.isVisible());   // the user may correct and try again
+            afterFailure = rowsOf(*f.db, "SELECT (SELECT COUNT(*) FROM `financial years`), "
+                                         "(SELECT COUNT(*) FROM `financial periods`)");
+            f.db->executeDirect("DROP TRIGGER refuse_period");
+            click(editor.btnOk);
+            QVERIFY(!editor.isVisible());
         });
-        w.acFinancialYearsExecute();
         QVERIFY(f.messages.allConsumed());
         QCOMPARE(afterFailure, QStringList{"0|0"});
         QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM `financial periods`"), QStringList{"12"});
@@ -1232,26 +1241,19 @@ private slots:
         Registers f;
         const int alpha = f.adminCompany("Alpha Ltd");
         TfrmMain& w = f.start(alpha);
-        onDialog<TfrmFinancialYears>(f.dialogs, [&](TfrmFinancialYears& list) {
-            onDialog<TfrmFinancialYear>(f.dialogs, [&](TfrmFinancialYear& editor) {
-                calculateFrom(f, editor, QDate(2018, 3, 1));
-                editor.edtFinancialYearDescription->setText("FY 2018/19");
-                f.messages.expect(QStringLiteral("Table '%1.financial years' doesn't exist").arg(f.server.database));
-                {
-                    Rival away(*w.fdcMain,
-                               [&] { f.db->executeDirect("RENAME TABLE `financial years` TO `financial years away`"); });
-                    click(editor.btnOk);
-                    QVERIFY(away.wrote());
-                }
-                QVERIFY(editor.isVisible());
-                f.db->executeDirect("RENAME TABLE `financial years away` TO `financial years`");
+        saveNewYear(f, w, [&](TfrmFinancialYear& editor) {
+            f.messages.expect(QStringLiteral("Table '%1.financial years' doesn't exist").arg(f.server.database));
+            {
+                Rival away(*w.fdcMain,
+                           [&] { f.db->executeDirect("RENAME TABLE `financial years` TO `financial years away`"); });
                 click(editor.btnOk);
-                QVERIFY(!editor.isVisible());
-            });
-            click(list.btnNewFinancialYear);
-            list.close();
+                QVERIFY(away.wrote());
+            }
+            QVERIFY(editor.isVisible());
+            f.db->executeDirect("RENAME TABLE `financial years away` TO `financial years`");
+            click(editor.btnOk);
+            QVERIFY(!editor.isVisible());
         });
-        w.acFinancialYearsExecute();
         QVERIFY(f.messages.allConsumed());
         QCOMPARE(rowsOf(*f.db, "SELECT `financial year description`, (SELECT COUNT(*) FROM `financial periods` p "
                                "WHERE p.`financial year id` = y.id) FROM `financial years` y WHERE `company id` = "
@@ -1264,24 +1266,17 @@ private slots:
         Registers f;
         const int alpha = f.adminCompany("Alpha Ltd");
         TfrmMain& w = f.start(alpha);
-        onDialog<TfrmFinancialYears>(f.dialogs, [&](TfrmFinancialYears& list) {
-            onDialog<TfrmFinancialYear>(f.dialogs, [&](TfrmFinancialYear& editor) {
-                calculateFrom(f, editor, QDate(2018, 3, 1));
-                editor.edtFinancialYearDescription->setText("FY 2018/19");
-                f.messages.expect("Financial year could not be saved.  Please try again.");
-                // After the description check and the look-up of the latest year.
-                Rival rival(3, [&] { sample::addYear(*f.db, alpha, "FY 2018/19", QDate(2020, 3, 1), 2); });
-                click(editor.btnOk);
-                QVERIFY(rival.wrote());
-                QVERIFY(editor.isVisible());
-                if (editor.isVisible())
-                    f.messages.expect(DiscardChanges);
-                editor.close();
-            });
-            click(list.btnNewFinancialYear);
-            list.close();
+        saveNewYear(f, w, [&](TfrmFinancialYear& editor) {
+            f.messages.expect("Financial year could not be saved.  Please try again.");
+            // After the description check and the look-up of the latest year.
+            Rival rival(3, [&] { sample::addYear(*f.db, alpha, "FY 2018/19", QDate(2020, 3, 1), 2); });
+            click(editor.btnOk);
+            QVERIFY(rival.wrote());
+            QVERIFY(editor.isVisible());
+            if (editor.isVisible())
+                f.messages.expect(DiscardChanges);
+            editor.close();
         });
-        w.acFinancialYearsExecute();
         QVERIFY(f.messages.allConsumed());
         QCOMPARE(rowsOf(*f.db, "SELECT COUNT(*) FROM `financial periods`"), QStringList{"2"});   // the rival's
     }
