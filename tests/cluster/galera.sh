@@ -51,8 +51,8 @@ recovered_position() {   # node
   local dir
   dir=$(node_dir "$1")
   mariadb_paths "$dir"
-  # shellcheck disable=SC2046
   mkdir -p "$MDB_TMP"
+  # shellcheck disable=SC2046
   mariadbd --no-defaults --datadir="$MDB_DATA" --tmpdir="$MDB_TMP" --user="$(id -un)" --log-error="$dir/recover.log" \
     $(node_options "$1") --wsrep-recover >/dev/null 2>&1 || true
   sed -n 's/.*WSREP: Recovered position: *\([^ ]*:[-0-9]*\).*/\1/p' "$dir/recover.log" | tail -1
