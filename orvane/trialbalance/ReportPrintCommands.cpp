@@ -6,6 +6,7 @@
 #include "ReportPrinting.h"
 #include "StatementsPage.h"
 #include "TrialBalanceData.h"
+#include "orvane/journal/JournalStatements.h"
 #include "base/Dates.h"
 #include "orvane/main/Main.h"
 #include "platform/data/Query.h"
@@ -136,20 +137,6 @@ QStringList VoucherHeaderStatement(qint64 headerId)
             QStringLiteral("and (transactions.id = ") + QString::number(headerId) + QLatin1Char(')')};
 }
 
-QStringList VoucherLinesStatement(qint64 headerId)
-{
-    return {QStringLiteral("SELECT `line nr`, `cost centre number`, `object number`, `cost centre description`,"),
-            QStringLiteral("`account description`, `line description`, amount"),
-            QStringLiteral("FROM `transaction details`, accounts, `cost centres`, objects"),
-            QStringLiteral("WHERE"),
-            QStringLiteral("(`transaction details`.`account id` = accounts.id)"),
-            QStringLiteral("and (accounts.`cost centre id` = `cost centres`.id)"),
-            QStringLiteral("and (accounts.`object id` = objects.id)"),
-            QStringLiteral("and (`transaction details`.deleted = \"No\")"),
-            QStringLiteral("and (`transaction details`.`transaction id` = ") + QString::number(headerId) + QLatin1Char(')'),
-            QStringLiteral("ORDER BY `line nr`, `transaction details`.id")};
-}
-
 PrintedReport VoucherReport(db::Connection& connection, qint64 headerId)
 {
     PrintedReport report;
@@ -178,7 +165,7 @@ PrintedReport VoucherReport(db::Connection& connection, qint64 headerId)
                      QStringLiteral("Credit Amount")};
     report.amounts = {false, false, false, false, false, true, true};
     report.rowTitleColumns = 2;
-    q.setSql(VoucherLinesStatement(headerId));
+    q.setSql(StoredLinesLines(headerId));   // the live lines, as the entry's view shows them
     q.open();
     Money debit;
     Money credit;

@@ -23,5 +23,4 @@ PrintedReport TableReport(const QString& name, const QAbstractItemModel& model, 
 // One journal entry as a voucher: its company, number, date, description, whether it is posted
 // and who created, edited and posted it, then its lines as debits and credits with their totals.
 QStringList VoucherHeaderStatement(qint64 headerId);
-QStringList VoucherLinesStatement(qint64 headerId);
 PrintedReport VoucherReport(db::Connection& connection, qint64 headerId);
