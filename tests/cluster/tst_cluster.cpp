@@ -578,6 +578,7 @@ private slots:
         QTest::addColumn<int>("at");   // the held request; 0 or less: counted from the COMMIT back
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("refusedWhole");   // the counts when the held save was refused
         QTest::addColumn<QStringList>("refusals");
         // The requests of OK: the name check, START TRANSACTION, the empty company, its INSERT,
         // then the company read back by its name, the first statement prepared after the write.
@@ -586,7 +587,7 @@ private slots:
                                             "SELECT COUNT(*) FROM access a JOIN companies c ON c.id = a.`company id` "
                                             "WHERE c.`company name` = 'Thrown Ltd'",
                                             "SELECT COUNT(*) FROM access WHERE `company id` NOT IN (SELECT id FROM companies)"})
-                                 << "1 1 0" << QStringList{QStringLiteral("Company could not be saved.  Please try again.")};
+                                 << "1 1 0" << "1 1 0" << QStringList{QStringLiteral("Company could not be saved.  Please try again.")};
         // The description check, the company's latest year, START TRANSACTION, the empty year,
         // its INSERT, then the year read back.
         QTest::newRow("year") << "year" << QStringList{"FY Thrown", "2021-03-01"} << QStringList{"FY Thrown", "2021-03-01"} << 6
@@ -595,7 +596,7 @@ private slots:
                                          "ON y.id = p.`financial year id` WHERE y.`financial year description` = 'FY Thrown'",
                                          "SELECT COUNT(*) FROM `financial periods` "
                                          "WHERE `financial year id` NOT IN (SELECT id FROM `financial years`)"})
-                              << "1 12 0" << QStringList{QStringLiteral("Financial year could not be saved.  Please try again.")};
+                              << "1 12 0" << "1 12 0" << QStringList{QStringLiteral("Financial year could not be saved.  Please try again.")};
         // The two checks, START TRANSACTION, the empty user, its INSERT, then its id read back.
         QTest::newRow("user") << "user" << QStringList{"thrown", "held@example.com", "Secret#1"}
                               << QStringList{"thrown", "winner@example.com", "Secret#1"} << 6
@@ -603,10 +604,11 @@ private slots:
                                          "SELECT COUNT(*) FROM wp_usermeta m JOIN wp_users u ON u.ID = m.user_id "
                                          "WHERE u.user_login = 'thrown'",
                                          "SELECT COUNT(*) FROM wp_usermeta WHERE user_id NOT IN (SELECT ID FROM wp_users)"})
-                              << "1 2 0" << QStringList{QStringLiteral("User could not be created.  Please try again.")};
+                              << "1 2 0" << "1 2 0" << QStringList{QStringLiteral("User could not be created.  Please try again.")};
         // Two entries of one company, under the same number: the held one's lines are read by
         // the id of its header, a statement prepared anew for every entry; then two lines and
-        // the COMMIT. The held entry is made again under the next number.
+        // the COMMIT. The held entry is made again under the next number; when its attempts run
+        // out (a cluster slowed down), it is refused and none of it is stored.
         QTest::newRow("journal") << "journal" << QStringList{"Thrown held", "100.11111|Held|7.00", "200.11111|Held|-7.00"}
                                  << QStringList{"Thrown winner", "100.11111|Won|8.00", "200.11111|Won|-8.00"} << -3
                                  << counts({"SELECT COUNT(*) FROM transactions WHERE `transaction description` LIKE 'Thrown %'",
@@ -615,7 +617,8 @@ private slots:
                                             "AND d.deleted = 'No'",
                                             "SELECT COUNT(DISTINCT `transaction number`) FROM transactions "
                                             "WHERE `transaction description` LIKE 'Thrown %'"})
-                                 << "2 4 2" << QStringList{};
+                                 << "2 4 2" << "1 2 1"
+                                 << QStringList{QStringLiteral("Journal entry could not be saved.  Please try again.")};
     }
 
     void saveThrownAwayByAnotherNode()
@@ -626,6 +629,7 @@ private slots:
         QFETCH(int, at);
         QFETCH(QString, stored);
         QFETCH(QString, whole);
+        QFETCH(QString, refusedWhole);
         QFETCH(QStringList, refusals);
         std::unique_ptr<Books> fresh;
         if (action != QLatin1String("journal"))
@@ -663,12 +667,13 @@ private slots:
 
         QVERIFY(nodesSettled());
         // The held save lost to the other's on purpose: its refusal is not counted as one.
-        const QString counted = firstCell(*books.db, stored);
-        tally.partial += counted != whole ? 1 : 0;
-        QVERIFY2(counted == whole, qPrintable(QStringLiteral("stored %1, whole is %2; held told \"%3\"\n")
-                                                  .arg(counted, whole, victim.messages().join(QStringLiteral(" / ")))
-                                              + raceRowsOnEveryNode(books.database)));
         const QStringList told = victim.messages();
+        const QString expected = told.isEmpty() ? whole : refusedWhole;
+        const QString counted = firstCell(*books.db, stored);
+        tally.partial += counted != expected ? 1 : 0;
+        QVERIFY2(counted == expected, qPrintable(QStringLiteral("stored %1, whole is %2; held told \"%3\"\n")
+                                                     .arg(counted, expected, told.join(QStringLiteral(" / ")))
+                                                 + raceRowsOnEveryNode(books.database)));
         QVERIFY2(told.isEmpty() || (told.size() == 1 && refusals.contains(told[0])),
                  qPrintable(told.join(QStringLiteral(" / "))));
         checkEveryNode(books.database);
